@@ -1,0 +1,49 @@
+# The two commands of the README:
+#   make run   install what is missing, build, and start the editor in run/
+#   make test  install what is missing, build normally and with sanitizers, and run every test
+.PHONY: run test build build-asan deps-run deps-test clean
+
+RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+# Installs the Debian packages of $(1) that are not installed yet, with sudo when not root.
+define install_missing
+	@missing=$$(for p in $(1); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing Debian packages: $$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then sudo=; \
+	  elif command -v sudo >/dev/null; then sudo=sudo; \
+	  else echo "Please install these Debian packages as root: $$missing"; exit 1; fi; \
+	  $$sudo apt-get update -q && \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+endef
+
+deps-run:
+	$(call install_missing,$(RUN_PACKAGES))
+
+deps-test:
+	$(call install_missing,$(TEST_PACKAGES))
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+build-asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLYPH13_SANITIZE=ON -DGLYPH13_WINDOW_TEST=OFF
+	cmake --build build-asan -j $(JOBS)
+
+# run/ keeps the user's font and palette between runs; it is seeded only with what is missing.
+run: deps-run build
+	mkdir -p run
+	for f in fnt8x8.fnt mode13h.pal; do [ -e run/$$f ] || cp build/defaults/$$f run/; done
+	cd run && ../build/glyph13
+
+test: deps-test build build-asan
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,142 @@
+// The part of the platform layer that both backends share: the frame buffer, the graphics library's
+// drawing, the colour registers, the input status port, interrupt masking and the console text.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "backend.h"
+#include "platform.h"
+#include "vga_palette.h"
+
+namespace {
+
+uint8_t frame_buffer[screen_size];
+uint8_t dac[768];
+bool in_graphics_mode = false;
+bool masked = false;
+uint8_t current_color = 0;
+
+// The console of the graphics mode: 25 rows of 40 cells of 8x8 pixels, position 1-based.
+constexpr int text_rows = 25;
+constexpr int text_columns = 40;
+constexpr uint8_t text_color = 15;
+int text_row = 1;
+int text_column = 1;
+
+void fill_row(int y, int x1, int x2, uint8_t color) {
+  if (y < 0 || y >= screen_height) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, screen_width - 1);
+  if (x1 <= x2) std::memset(screen + screen_width * y + x1, color, x2 - x1 + 1);
+}
+
+void fill_box(int x1, int y1, int x2, int y2, uint8_t color) {
+  for (int y = std::max(y1, 0); y <= std::min(y2, screen_height - 1); ++y) fill_row(y, x1, x2, color);
+}
+
+// Moves the whole picture up one text row, as the console does when it runs past the last row.
+void scroll_text_up() {
+  constexpr int row_bytes = 8 * screen_width;
+  std::memmove(screen, screen + row_bytes, screen_size - row_bytes);
+  std::memset(screen + screen_size - row_bytes, 0, row_bytes);
+}
+
+void new_text_line() {
+  text_column = 1;
+  if (text_row == text_rows) {
+    scroll_text_up();
+  } else {
+    ++text_row;
+  }
+}
+
+void draw_text_cell(uint8_t code) {
+  uint8_t* cell = screen + screen_width * 8 * (text_row - 1) + 8 * (text_column - 1);
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) cell[screen_width * r + c] = (console_font[code][r] >> c & 1) ? text_color : 0;
+  }
+}
+
+void put_console_char(uint8_t code) {
+  if (code == '\n') {
+    new_text_line();
+  } else if (code == '\r') {
+    text_column = 1;
+  } else {
+    draw_text_cell(code);
+    if (++text_column > text_columns) new_text_line();
+  }
+}
+
+}  // namespace
+
+uint8_t* const screen = frame_buffer;
+
+bool graphics_mode_on() { return in_graphics_mode; }
+const uint8_t* dac_registers() { return dac; }
+bool interrupts_masked() { return masked; }
+
+namespace gfxlib {
+
+void _setvideomode(int16_t mode) {
+  if (mode == graphics_mode) {
+    std::memset(screen, 0, screen_size);
+    make_vga_default_palette(dac);
+    text_row = text_column = 1;
+    in_graphics_mode = true;
+    backend_open_display();
+  } else if (mode == default_mode && in_graphics_mode) {
+    in_graphics_mode = false;
+    backend_close_display();
+  }
+}
+
+void _setcolor(int16_t color) { current_color = static_cast<uint8_t>(color); }
+
+void _rectangle(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  if (control == fill_interior) {
+    fill_box(left, top, right, bottom, current_color);
+  } else if (control == border_only) {
+    fill_row(top, left, right, current_color);
+    fill_row(bottom, left, right, current_color);
+    fill_box(left, top, left, bottom, current_color);
+    fill_box(right, top, right, bottom, current_color);
+  }
+}
+
+void _settextposition(int16_t row, int16_t column) {
+  text_row = std::clamp<int>(row, 1, text_rows);
+  text_column = std::clamp<int>(column, 1, text_columns);
+}
+
+}  // namespace gfxlib
+
+void console_printf(const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length <= 0) return;
+  const size_t shown = std::min<size_t>(length, sizeof text - 1);
+  backend_write_stdout(text, shown);
+  if (!in_graphics_mode) return;
+  for (size_t i = 0; i < shown; ++i) put_console_char(static_cast<uint8_t>(text[i]));
+}
+
+void video_bios_set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb) {
+  const size_t registers = std::min<size_t>(count, 256 - std::min<size_t>(first, 256));
+  for (size_t i = 0; i < 3 * registers; ++i) dac[3 * first + i] = rgb[i] & 63;
+  backend_colors_changed();
+}
+
+uint8_t inp(uint16_t port) {
+  if (port != input_status_port) return 0xFF;  // nothing else answers on this bus
+  return backend_retrace_bit() ? vertical_retrace_bit : 0;
+}
+
+void disable_interrupts() { masked = true; }
+void enable_interrupts() { masked = false; }

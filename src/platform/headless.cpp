@@ -1,0 +1,130 @@
+// The headless machine: the picture and the colour registers stay in memory, keys and the clock
+// come from the caller, and nothing from the outside world changes a run. The retrace bit flips
+// on every read, so a wait for the retrace always ends at once.
+#include "headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <unordered_set>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace {
+
+constexpr int16_t escape = 27;
+constexpr uint64_t start_of_clock_ms = 1'000'000'000ull * 1000;
+
+std::deque<int16_t> key_queue;
+int16_t queue_kbhit() { return 1; }  // an empty queue still has ESC to give
+int16_t queue_getch() {
+  if (key_queue.empty()) return escape;
+  const int16_t code = key_queue.front();
+  key_queue.pop_front();
+  return code;
+}
+key_poll kbhit_source = queue_kbhit;
+key_poll getch_source = queue_getch;
+
+uint64_t clock_ms = start_of_clock_ms;
+uint16_t pointer_x = 160, pointer_y = 100, pointer_buttons = 0;
+bool retrace = false;
+bool echo = false;
+std::string printed;
+int mode_entries = 0;
+int dac_uploads = 0;
+
+long allocation_calls = 0;
+long allocations = 0;
+long releases = 0;
+long unknown_releases = 0;
+long failing_allocation = -1;
+std::unordered_set<void*> live_blocks;
+
+}  // namespace
+
+void headless_reset() {
+  if (graphics_mode_on()) gfxlib::_setvideomode(gfxlib::default_mode);
+  key_queue.clear();
+  kbhit_source = queue_kbhit;
+  getch_source = queue_getch;
+  clock_ms = start_of_clock_ms;
+  headless_set_pointer(160, 100, 0);
+  retrace = false;
+  printed.clear();
+  mode_entries = dac_uploads = 0;
+  allocation_calls = allocations = releases = unknown_releases = 0;
+  failing_allocation = -1;
+  live_blocks.clear();
+}
+
+void headless_push_key(int16_t code) { key_queue.push_back(code); }
+
+void headless_set_key_source(key_poll kbhit_hook, key_poll getch_hook) {
+  kbhit_source = kbhit_hook;
+  getch_source = getch_hook;
+}
+
+void headless_advance_clock(uint32_t milliseconds) { clock_ms += milliseconds; }
+void headless_echo_stdout(bool on) { echo = on; }
+
+void headless_set_pointer(uint16_t x, uint16_t y, uint16_t buttons) {
+  pointer_x = x;
+  pointer_y = y;
+  pointer_buttons = buttons;
+}
+
+void headless_fail_allocation(long index) { failing_allocation = allocation_calls + index; }
+long headless_allocations() { return allocations; }
+long headless_releases() { return releases; }
+long headless_unknown_releases() { return unknown_releases; }
+
+const std::string& headless_printed() { return printed; }
+bool headless_graphics_mode() { return graphics_mode_on(); }
+int headless_mode_entries() { return mode_entries; }
+const uint8_t* headless_dac() { return dac_registers(); }
+int headless_dac_uploads() { return dac_uploads; }
+
+// ---- The backend ----
+
+void backend_open_display() { ++mode_entries; }
+void backend_close_display() {}
+void backend_colors_changed() { ++dac_uploads; }
+
+bool backend_retrace_bit() {
+  const bool bit = retrace;
+  retrace = !retrace;
+  return bit;
+}
+
+void backend_write_stdout(const char* text, size_t length) {
+  printed.append(text, length);
+  if (!echo) return;
+  std::fwrite(text, 1, length, stdout);
+  std::fflush(stdout);
+}
+
+int16_t kbhit() { return kbhit_source(); }
+int16_t getch() { return getch_source(); }
+
+void ftime(timeb* reading) {
+  *reading = timeb{};
+  reading->time = static_cast<int32_t>(clock_ms / 1000);
+  reading->millitm = static_cast<uint16_t>(clock_ms % 1000);
+}
+
+void* allocate_zeroed(size_t count, size_t size) {
+  if (allocation_calls++ == failing_allocation) return nullptr;
+  void* block = std::calloc(count, size);
+  if (block == nullptr) return nullptr;
+  ++allocations;
+  live_blocks.insert(block);
+  return block;
+}
+
+void release(void* block) {
+  ++releases;
+  if (live_blocks.erase(block) == 0) ++unknown_releases;
+  std::free(block);
+}

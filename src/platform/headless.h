@@ -1,0 +1,26 @@
+// What tests and the replay runner can do with the headless machine: feed keys and the clock,
+// fail an allocation, and look at the display, the colour registers and the printed text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using key_poll = int16_t (*)();  // a kbhit or getch of the caller's own
+
+void headless_reset();  // text mode, no keys, clock at 1,000,000,000 s, pointer at (160, 100), counts zero
+void headless_push_key(int16_t code);      // queues one getch result; an empty queue delivers ESC
+void headless_set_key_source(key_poll kbhit_hook, key_poll getch_hook);  // replaces the key queue
+void headless_advance_clock(uint32_t milliseconds);  // moves the wall clock on
+void headless_set_pointer(uint16_t x, uint16_t y, uint16_t buttons);  // pointer pixel and button word
+void headless_echo_stdout(bool echo);      // also write console text to the process's standard output
+
+void headless_fail_allocation(long index);  // allocation number index (0 = the next) returns null
+long headless_allocations();               // blocks handed out since the reset
+long headless_releases();                  // blocks given back since the reset
+long headless_unknown_releases();          // release calls with a pointer that was not live
+
+const std::string& headless_printed();     // everything written to standard output since the reset
+bool headless_graphics_mode();             // the graphics mode is up
+int headless_mode_entries();               // times the graphics mode was entered since the reset
+const uint8_t* headless_dac();             // the 768 colour-register values, 0-63 each
+int headless_dac_uploads();                // video BIOS colour-register calls since the reset

@@ -1,0 +1,362 @@
+// The SDL2 machine: the 320x200 picture is shown in a desktop window, scaled by whole numbers with
+// square pixels, through the colour registers as a VGA shows it; the window's keys become DOS-like
+// keystroke codes; the input status port follows an emulated 70 Hz display whose waits sleep
+// instead of spinning.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace {
+
+// ---- Failures ----
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "glyph13: %s: %s\n", what, SDL_GetError());
+  std::exit(1);
+}
+
+void check(int result, const char* what) {
+  if (result < 0) fail(what);
+}
+
+template <typename T>
+T* check(T* object, const char* what) {
+  if (object == nullptr) fail(what);
+  return object;
+}
+
+// ---- The window ----
+
+constexpr int start_scale = 3;  // the window opens at 960x600
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+
+SDL_Renderer* create_renderer() {
+  SDL_Renderer* created = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (created != nullptr) return created;
+  return check(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), "cannot create a renderer");
+}
+
+// ---- The emulated 70 Hz display ----
+// Time is counted in 1/70 ns since the mode was entered, so that a frame is exactly 10^9 units.
+
+using steady = std::chrono::steady_clock;
+constexpr int64_t frame_units = 1'000'000'000;
+constexpr int64_t units_per_ns = 70;
+constexpr int64_t retrace_units = 500'000 * units_per_ns;  // the last 0.5 ms of each frame
+
+steady::time_point mode_start = steady::now();
+
+int64_t units_now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - mode_start).count() *
+         units_per_ns;
+}
+
+// The display alternates between drawing (even phases) and retrace (odd phases): phase 2n is the
+// drawing part of frame n, phase 2n+1 its retrace.
+int64_t phase_at(int64_t units) {
+  const int64_t frame = units / frame_units;
+  return 2 * frame + (units % frame_units >= frame_units - retrace_units ? 1 : 0);
+}
+
+int64_t phase_start(int64_t phase) {
+  const int64_t frame_begin = phase / 2 * frame_units;
+  return phase % 2 == 0 ? frame_begin : frame_begin + frame_units - retrace_units;
+}
+
+void sleep_until_units(int64_t units) {
+  const int64_t ns = (units + units_per_ns - 1) / units_per_ns;
+  std::this_thread::sleep_until(mode_start + std::chrono::nanoseconds(ns));
+}
+
+// Milliseconds until the next frame begins, at least 1.
+int ms_to_next_frame() {
+  const int64_t now = units_now();
+  const int64_t left_ns = ((now / frame_units + 1) * frame_units - now) / units_per_ns;
+  return static_cast<int>(left_ns / 1'000'000 + 1);
+}
+
+int64_t last_read_phase = -1;  // the phase the input status port last showed
+
+// ---- Presenting the picture ----
+
+uint32_t argb[256];          // the colour registers as window colours
+bool colors_dirty = true;    // argb must be rebuilt from the registers
+uint8_t shown[screen_size];  // the picture as last presented
+bool shown_valid = false;    // shown and the texture hold a presented picture
+
+void rebuild_colors() {
+  const uint8_t* dac = dac_registers();
+  for (int i = 0; i < 256; ++i) {
+    uint32_t color = 0xFF000000u;
+    for (int channel = 0; channel < 3; ++channel) {
+      const uint32_t level = (dac[3 * i + channel] * 255u + 31u) / 63u;  // 6-bit level to 8-bit
+      color |= level << (16 - 8 * channel);
+    }
+    argb[i] = color;
+  }
+}
+
+void upload_picture() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  check(SDL_LockTexture(texture, nullptr, &pixels, &pitch), "cannot lock the texture");
+  for (int y = 0; y < screen_height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+    const uint8_t* source = screen + y * screen_width;
+    for (int x = 0; x < screen_width; ++x) row[x] = argb[source[x]];
+  }
+  SDL_UnlockTexture(texture);
+  std::memcpy(shown, screen, screen_size);
+  shown_valid = true;
+}
+
+void draw_window() {
+  check(SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255), "cannot set the border colour");
+  check(SDL_RenderClear(renderer), "cannot clear the window");
+  check(SDL_RenderCopy(renderer, texture, nullptr, nullptr), "cannot draw the picture");
+  SDL_RenderPresent(renderer);
+}
+
+// Shows the picture when it or the colours changed since the last time, or when forced (the
+// window was uncovered or resized and must be drawn again).
+void present(bool force) {
+  if (window == nullptr) return;
+  const bool changed = colors_dirty || !shown_valid || std::memcmp(shown, screen, screen_size) != 0;
+  if (changed) {
+    if (colors_dirty) rebuild_colors();
+    colors_dirty = false;
+    upload_picture();
+  }
+  if (changed || force) draw_window();
+}
+
+// ---- Keystrokes ----
+
+constexpr int16_t escape_code = 27;
+
+int16_t key_ring[64];  // the keystroke codes waiting for getch, as the BIOS keyboard buffer
+unsigned ring_head = 0;  // index of the next code to give
+unsigned ring_count = 0;
+bool quit_requested = false;  // the window was closed: every key from now on is ESC
+bool redraw_needed = false;
+
+constexpr unsigned ring_size = sizeof key_ring / sizeof key_ring[0];
+
+// Queues a keystroke of one or two codes, whole or not at all, as a full buffer drops keys.
+void push_keystroke(const int16_t* codes, unsigned count) {
+  if (ring_count + count > ring_size) return;
+  for (unsigned i = 0; i < count; ++i) key_ring[(ring_head + ring_count++) % ring_size] = codes[i];
+}
+
+void push_code(int16_t code) { push_keystroke(&code, 1); }
+
+int16_t pop_code() {
+  const int16_t code = key_ring[ring_head];
+  ring_head = (ring_head + 1) % ring_size;
+  --ring_count;
+  return code;
+}
+
+struct key_mapping {
+  SDL_Scancode scancode;
+  int16_t code;   // the ASCII code, or the scan code of an extended key
+  bool extended;  // given as 0 followed by code
+};
+
+constexpr key_mapping key_table[] = {
+    {SDL_SCANCODE_ESCAPE, 27, false},    {SDL_SCANCODE_RETURN, 13, false},
+    {SDL_SCANCODE_KP_ENTER, 13, false},  {SDL_SCANCODE_BACKSPACE, 8, false},
+    {SDL_SCANCODE_TAB, 9, false},        {SDL_SCANCODE_UP, 72, true},
+    {SDL_SCANCODE_DOWN, 80, true},       {SDL_SCANCODE_LEFT, 75, true},
+    {SDL_SCANCODE_RIGHT, 77, true},      {SDL_SCANCODE_HOME, 71, true},
+    {SDL_SCANCODE_END, 79, true},        {SDL_SCANCODE_PAGEUP, 73, true},
+    {SDL_SCANCODE_PAGEDOWN, 81, true},   {SDL_SCANCODE_INSERT, 82, true},
+    {SDL_SCANCODE_DELETE, 83, true},     {SDL_SCANCODE_F1, 59, true},
+    {SDL_SCANCODE_F2, 60, true},         {SDL_SCANCODE_F3, 61, true},
+    {SDL_SCANCODE_F4, 62, true},         {SDL_SCANCODE_F5, 63, true},
+    {SDL_SCANCODE_F6, 64, true},         {SDL_SCANCODE_F7, 65, true},
+    {SDL_SCANCODE_F8, 66, true},         {SDL_SCANCODE_F9, 67, true},
+    {SDL_SCANCODE_F10, 68, true},        {SDL_SCANCODE_F11, 133, true},
+    {SDL_SCANCODE_F12, 134, true},
+};
+
+void toggle_full_screen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  check(SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP),
+        "cannot switch full screen");
+  redraw_needed = true;
+}
+
+// Keys without a character of their own; characters come from the text input.
+void handle_key(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0, alt = (key.keysym.mod & KMOD_ALT) != 0;
+  if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+    toggle_full_screen();
+    return;
+  }
+  if (ctrl && !alt && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    push_code(static_cast<int16_t>(scancode - SDL_SCANCODE_A + 1));
+    return;
+  }
+  for (const key_mapping& mapping : key_table) {
+    if (mapping.scancode != scancode) continue;
+    const int16_t codes[] = {0, mapping.code};
+    if (mapping.extended) {
+      push_keystroke(codes, 2);
+    } else {
+      push_code(mapping.code);
+    }
+    return;
+  }
+}
+
+void handle_text(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c >= 32 && *c <= 126) push_code(*c);  // printable ASCII; other characters have no code
+  }
+}
+
+void handle_window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: quit_requested = true; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_needed = true; break;
+    default: break;
+  }
+}
+
+void handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: quit_requested = true; break;
+    case SDL_WINDOWEVENT: handle_window_event(event.window); break;
+    case SDL_KEYDOWN: handle_key(event.key); break;
+    case SDL_TEXTINPUT: handle_text(event.text.text); break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: shown_valid = false; break;  // the texture may have lost the picture
+    default: break;
+  }
+}
+
+// Handles every event that is waiting, then draws the window again if it asked for that.
+void pump_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle_event(event);
+  if (redraw_needed) {
+    redraw_needed = false;
+    present(true);
+  }
+}
+
+bool key_waiting() { return quit_requested || ring_count > 0; }
+
+}  // namespace
+
+// ---- The backend ----
+
+void backend_open_display() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) check(SDL_Init(SDL_INIT_VIDEO), "cannot start SDL video");
+  window = check(SDL_CreateWindow("glyph13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  start_scale * screen_width, start_scale * screen_height,
+                                  SDL_WINDOW_RESIZABLE),
+                 "cannot open the window");
+  SDL_SetWindowMinimumSize(window, screen_width, screen_height);
+  renderer = create_renderer();
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // square pixels with sharp edges
+  texture = check(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    screen_width, screen_height),
+                  "cannot create the texture");
+  check(SDL_RenderSetLogicalSize(renderer, screen_width, screen_height), "cannot set the picture size");
+  check(SDL_RenderSetIntegerScale(renderer, SDL_TRUE), "cannot set whole-number scaling");
+  check(SDL_ShowCursor(SDL_DISABLE), "cannot hide the pointer");
+  SDL_StartTextInput();
+  mode_start = steady::now();
+  last_read_phase = -1;
+  colors_dirty = true;
+  shown_valid = false;
+  present(true);
+}
+
+void backend_close_display() {
+  SDL_StopTextInput();
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  ring_head = ring_count = 0;
+  SDL_Quit();
+}
+
+void backend_colors_changed() { colors_dirty = true; }
+
+// A read in the same phase as the previous read sleeps until the display moves on, so each change
+// of the bit is seen exactly once and a busy wait for the retrace costs no processor time. When a
+// retrace begins the picture is presented, so what was drawn shows within one frame.
+bool backend_retrace_bit() {
+  int64_t phase = phase_at(units_now());
+  while (phase == last_read_phase) {
+    sleep_until_units(phase_start(phase + 1));
+    phase = phase_at(units_now());
+  }
+  last_read_phase = phase;
+  const bool retrace = phase % 2 == 1;
+  if (retrace && window != nullptr) {
+    if (!interrupts_masked()) pump_events();  // with interrupts masked the keyboard waits
+    present(false);
+  }
+  return retrace;
+}
+
+void backend_write_stdout(const char* text, size_t length) {
+  std::fwrite(text, 1, length, stdout);
+  std::fflush(stdout);
+}
+
+// Before the window opens and after it closes there is no keyboard to read: ESC is always waiting.
+int16_t kbhit() {
+  if (window == nullptr) return 1;
+  pump_events();
+  if (key_waiting()) return 1;
+  present(false);
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, ms_to_next_frame()) != 0) handle_event(event);
+  pump_events();
+  return key_waiting() ? 1 : 0;
+}
+
+int16_t getch() {
+  if (window == nullptr) return escape_code;
+  pump_events();
+  if (!key_waiting()) present(false);
+  while (!key_waiting()) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) fail("cannot wait for a key");
+    handle_event(event);
+    pump_events();
+  }
+  return quit_requested ? escape_code : pop_code();
+}
+
+void ftime(timeb* reading) {
+  const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
+  *reading = timeb{};
+  reading->time = static_cast<int32_t>(ms / 1000);
+  reading->millitm = static_cast<uint16_t>(ms % 1000);
+}
+
+void* allocate_zeroed(size_t count, size_t size) { return std::calloc(count, size); }
+void release(void* block) { std::free(block); }
