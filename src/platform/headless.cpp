@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <unordered_set>
 
@@ -46,6 +47,9 @@ std::unordered_set<void*> live_blocks;
 
 void headless_reset() {
   if (graphics_mode_on()) gfxlib::_setvideomode(gfxlib::default_mode);
+  std::memset(screen, 0, screen_size);
+  const uint8_t black[768] = {};
+  video_bios_set_dac_block(0, 256, black);
   key_queue.clear();
   kbhit_source = queue_kbhit;
   getch_source = queue_getch;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,19 @@ constexpr int start_scale = 3;  // the window opens at 960x600
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+
+// Without a window system SDL falls back to an invisible window that no key can reach; unless the
+// user asked for such a driver by name, that is a failure to open the display.
+void start_video() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) check(SDL_Init(SDL_INIT_VIDEO), "cannot start SDL video");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                               std::strcmp(driver, "dummy") == 0);
+  if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetError("no window system found (is DISPLAY or WAYLAND_DISPLAY set?)");
+    fail("cannot open the window");
+  }
+}
 
 SDL_Renderer* create_renderer() {
   SDL_Renderer* created = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -190,10 +204,12 @@ constexpr key_mapping key_table[] = {
     {SDL_SCANCODE_F12, 134, true},
 };
 
+// A window that cannot change size stays as it is: that is no reason to end the program.
 void toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  check(SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP),
-        "cannot switch full screen");
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) < 0) {
+    std::fprintf(stderr, "glyph13: cannot switch full screen: %s\n", SDL_GetError());
+  }
   redraw_needed = true;
 }
 
@@ -266,7 +282,7 @@ bool key_waiting() { return quit_requested || ring_count > 0; }
 // ---- The backend ----
 
 void backend_open_display() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) check(SDL_Init(SDL_INIT_VIDEO), "cannot start SDL video");
+  start_video();
   window = check(SDL_CreateWindow("glyph13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   start_scale * screen_width, start_scale * screen_height,
                                   SDL_WINDOW_RESIZABLE),

@@ -1,0 +1,138 @@
+// Shared helpers of the tests: a fresh headless machine, a temporary working folder with the
+// default font and palette, and runs of the whole editor with a list of keys.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "editor.h"
+#include "font.h"
+#include "mouse.h"
+#include "palette.h"
+#include "platform/backend.h"  // console_font, to check console text on the picture
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+inline uint8_t pixel(int px, int py) { return screen[screen_width * py + px]; }
+
+// True when every pixel of the rectangle (corners included) has the colour.
+inline bool area_is(int x1, int y1, int x2, int y2, uint8_t color) {
+  for (int py = y1; py <= y2; ++py) {
+    for (int px = x1; px <= x2; ++px) {
+      if (pixel(px, py) != color) return false;
+    }
+  }
+  return true;
+}
+
+inline std::vector<uint8_t> file_bytes(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const fs::path& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A font file whose glyph k has every row byte equal to k.
+inline std::vector<uint8_t> numbered_font() {
+  std::vector<uint8_t> bytes(font_file_size);
+  for (int i = 0; i < font_file_size; ++i) bytes[i] = static_cast<uint8_t>(i / glyph_rows);
+  return bytes;
+}
+
+inline std::vector<uint8_t> font_bytes() {
+  std::vector<uint8_t> bytes;
+  for (int k = 0; k < glyph_count; ++k) bytes.insert(bytes.end(), font[k], font[k] + glyph_rows);
+  return bytes;
+}
+
+// Every test starts on a fresh machine, in a fresh folder holding the default font and palette.
+class fresh_machine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_reset();
+    font = nullptr;
+    mouse_cursor = mouse_background = nullptr;
+    std::fill(std::begin(palette), std::end(palette), 0);
+    palette_flag = 0;
+    old_folder_ = fs::current_path();
+    char name[] = "/tmp/glyph13-test-XXXXXX";
+    folder_ = mkdtemp(name);
+    fs::current_path(folder_);
+    fs::copy_file(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt", "fnt8x8.fnt");
+    fs::copy_file(fs::path(GLYPH13_DEFAULTS) / "mode13h.pal", "mode13h.pal");
+  }
+  void TearDown() override {
+    fs::current_path(old_folder_);
+    fs::remove_all(folder_);
+  }
+  fs::path folder_;
+
+ private:
+  fs::path old_folder_;
+};
+
+// What the editor showed and held when it polled for the first time after the last given key:
+// the redraw of that turn is complete and no polling pass has drawn yet.
+struct editor_snapshot {
+  std::vector<uint8_t> picture;
+  std::vector<uint8_t> glyphs;
+  std::vector<uint8_t*> glyph_pointers;
+  long allocations = 0;
+  std::vector<uint8_t*> start_glyph_pointers;  // at the first poll, right after start-up
+  long start_allocations = 0;
+};
+
+namespace detail {
+inline std::vector<int16_t> keys;
+inline size_t next_key = 0;
+inline editor_snapshot snapshot;
+inline bool taken = false;
+inline bool started = false;
+
+inline int16_t snapshot_kbhit() {
+  if (!started) {
+    snapshot.start_glyph_pointers.assign(font, font + glyph_count);
+    snapshot.start_allocations = headless_allocations();
+    started = true;
+  }
+  if (next_key == keys.size() && !taken) {
+    snapshot.picture.assign(screen, screen + screen_size);
+    snapshot.glyphs = font_bytes();
+    snapshot.glyph_pointers.assign(font, font + glyph_count);
+    snapshot.allocations = headless_allocations();
+    taken = true;
+  }
+  return 1;
+}
+inline int16_t next_getch() { return next_key < keys.size() ? keys[next_key++] : 27; }
+}  // namespace detail
+
+// Runs the whole editor in the current folder on the given keys (then ESC).
+inline editor_snapshot run_editor(std::vector<int16_t> keys) {
+  detail::keys = std::move(keys);
+  detail::next_key = 0;
+  detail::snapshot = {};
+  detail::taken = false;
+  detail::started = false;
+  headless_set_key_source(detail::snapshot_kbhit, detail::next_getch);
+  editor_main();
+  return detail::snapshot;
+}
+
+inline uint8_t snapshot_pixel(const editor_snapshot& s, int px, int py) { return s.picture[screen_width * py + px]; }
+
+}  // namespace test
