@@ -87,7 +87,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 (cd "$tmp" && SDL_VIDEODRIVER=x11 exec "$binary") >"$tmp/editor.out" 2>"$tmp/editor.err" &
 editor_pid=$!
 
-wid=$(timeout "$timeout_s" xdotool search --sync --name '^glyph13$' | head -n 1) || true
+editor_running() { kill -0 "$editor_pid" 2>/dev/null; }
+find_window() { wid=$(xdotool search --name '^glyph13$' 2>/dev/null | head -n 1) && [[ -n $wid ]]; }
+window_settled() { find_window || ! editor_running; }
+
+wid=""
+poll window_settled || true
+editor_running || fail "the editor ended before its window appeared"
 [[ -n $wid ]] || fail "no window named glyph13 appeared within ${timeout_s}s"
 timeout "$timeout_s" xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard focus"
 ok "window $wid is open and has the focus"
@@ -100,32 +106,39 @@ origin_x=$(((WIDTH - 320 * scale) / 2))
 origin_y=$(((HEIGHT - 200 * scale) / 2))
 ok "window is ${WIDTH}x${HEIGHT}: picture at scale $scale from ($origin_x,$origin_y)"
 
-# Prints "r,g,b" of picture pixel (x, y), read from the middle of its square in a screenshot.
+# Prints "r,g,b" of picture pixel (x, y), read from the middle of its square in a screenshot. The
+# screenshot is only taken while the editor runs: given a window that is gone, import would wait
+# for the user to pick one.
 picture_pixel() {
   local wx=$((origin_x + scale * $1 + scale / 2)) wy=$((origin_y + scale * $2 + scale / 2))
-  import -window "$wid" "$tmp/shot.png" 2>/dev/null || return 1
+  editor_running || return 1
+  timeout 5 import -window "$wid" "$tmp/shot.png" 2>/dev/null || return 1
   convert "$tmp/shot.png" -format \
     "%[fx:int(255*p{$wx,$wy}.r+0.5)],%[fx:int(255*p{$wx,$wy}.g+0.5)],%[fx:int(255*p{$wx,$wy}.b+0.5)]" info:
 }
 
 pixel_is() { [[ $(picture_pixel "$1" "$2") == "$3" ]]; }
+pixel_settled() { ! editor_running || pixel_is "$@"; }
 
 # Waits until picture pixel (x, y) shows colour rgb; fails with what it shows instead.
 expect_pixel() {
   local x=$1 y=$2 rgb=$3 what=$4
-  poll pixel_is "$x" "$y" "$rgb" || fail "$what: pixel ($x,$y) is $(picture_pixel "$x" "$y" || echo unreadable), not $rgb"
+  poll pixel_settled "$x" "$y" "$rgb" || true
+  editor_running || fail "the editor ended before this check: $what"
+  pixel_is "$x" "$y" "$rgb" ||
+    fail "$what: pixel ($x,$y) is $(picture_pixel "$x" "$y" || echo unreadable), not $rgb"
   ok "$what: pixel ($x,$y) is $rgb"
 }
 
 expect_pixel 0 0 170,0,0 "the grid line (colour 4) shows red"
-pixel_is 7 7 0,0,0 || fail "cell (0,0) is not black before the space: $(picture_pixel 7 7)"
+pixel_is 7 7 0,0,0 || fail "cell (0,0) is not black before the space: $(picture_pixel 7 7 || echo unreadable)"
 ok "cell (0,0) is black before the space"
 
 xdotool key space
 expect_pixel 7 7 170,170,170 "after space, cell (0,0) shows colour 7 (grey)"
 
 xdotool key Escape
-exited() { ! kill -0 "$editor_pid" 2>/dev/null; }
+exited() { ! editor_running; }
 poll exited || fail "the editor is still running ${timeout_s}s after Escape"
 status=0
 wait "$editor_pid" || status=$?
