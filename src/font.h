@@ -16,8 +16,14 @@ extern uint8_t** font;        // the glyph table: 256 pointers to 8-byte glyphs,
 extern const uint8_t xor_mask[8];  // xor_mask[c] selects pixel column c of a glyph row ("xor" is a C++ keyword)
 extern const char path[];     // folder prefix of every file name; empty: the current directory
 
-// Puts path, base and ".ext" into name; false when that would take more than 79 characters.
-bool compose_file_name(char (&name)[file_name_size], const char* base, const char* extension);
+// The file routines of the font and the palette share these steps:
+struct file_stream;
+// Opens path + base + "." + extension for reading; prints "Unable to open NAME for read." if it cannot.
+file_stream* open_named_file(const char* base, const char* extension);
+// Starts replacing path + base + "." + extension, its name put in name; null when it cannot.
+file_stream* replace_named_file(char (&name)[file_name_size], const char* base, const char* extension);
+// Puts the written file in place of the old one; prints "Unable to write NAME." and returns 0 if it cannot.
+uint8_t finish_named_file(file_stream* file, const char* name);
 
 // Drawing options of put_font, put_string and put_number_i.
 inline constexpr uint8_t option_inverse = 0;      // clear pixels in color, set pixels unchanged

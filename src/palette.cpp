@@ -30,12 +30,8 @@ void upload_colors(uint8_t first, uint16_t count) {
 }  // namespace
 
 uint8_t read_palette(const char* filename) {
-  char name[file_name_size];
-  file_stream* file = compose_file_name(name, filename, "pal") ? file_open_read(name) : nullptr;
-  if (file == nullptr) {
-    console_printf("Unable to open %s%s.pal for read.\n", path, filename);
-    return 0;
-  }
+  file_stream* file = open_named_file(filename, "pal");
+  if (file == nullptr) return 0;
   // A short file fills what it reaches; the rest of the table keeps its contents.
   file_read(palette, 3, 256, file);
   file_close(file);
@@ -44,17 +40,13 @@ uint8_t read_palette(const char* filename) {
 
 uint8_t write_palette(const char* filename) {
   char name[file_name_size];
-  file_stream* file = compose_file_name(name, filename, "pal") ? file_open_replace(name) : nullptr;
+  file_stream* file = replace_named_file(name, filename, "pal");
   if (file == nullptr) {
     console_printf("Unable to open palette file for write.");
     return 0;
   }
   file_write(palette, 3, 256, file);
-  if (!file_commit(file)) {
-    console_printf("Unable to write %s.\n", name);
-    return 0;
-  }
-  return 1;
+  return finish_named_file(file, name);
 }
 
 void set_palette() { upload_colors(0, 256); }
