@@ -25,6 +25,26 @@ namespace {
 constexpr int16_t escape = 27;
 constexpr uint8_t label_color = 7;
 
+// The mouse cursor: an arrow with its tip at the top-left pixel, a band of colour 7 edged with
+// colour 1; 0 is transparent.
+constexpr uint8_t arrow[cursor_bytes] = {
+    1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 7, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 7, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 1, 7, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 0, 1, 7, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 0, 0, 1, 7, 7, 1, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 0, 0, 0, 1, 7, 7, 1, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 0, 0, 1, 1, 1, 7, 7, 1, 0, 0, 0, 0, 0,
+    1, 7, 1, 0, 1, 7, 7, 7, 7, 7, 7, 1, 0, 0, 0, 0,
+    1, 7, 1, 1, 7, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
+    1, 7, 1, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
 // ---- Memory ----
 
 uint8_t* allocate_bytes(size_t count) { return static_cast<uint8_t*>(allocate_zeroed(count, 1)); }
@@ -96,11 +116,17 @@ void redraw_views() {
   update_color_info(current_color);
   refresh_picture(current_font, current_color);
   put_cursor_box_and_marker();
+  refresh_mouse();
 }
 
 void polling_pass() {
+  palette_switch(252);
   update_color_info(current_color);
+  hide_mouse();
+  read_mouse();
   put_highlight_background();
+  if (mouse_1 != 0) run_mouse_command();
+  update_mouse();
   put_highlight_glyph();
 }
 
@@ -122,6 +148,7 @@ void run_editor_loop() {
   do {
     redraw_views();
     while (!kbhit()) polling_pass();
+    hide_mouse();
     refresh_picture(current_font, current_color);
     erase_color_marker();
     run_key_command();
@@ -157,6 +184,50 @@ void run_plain_key_command() {
   }
 }
 
+// The slider under the pointer, 0 red, 1 green, 2 blue; -1 outside the three. A slider takes
+// clicks on rows 133-195 of its six left columns.
+int slider_at(uint16_t mx, uint16_t my) {
+  if (my <= 132 || my > 195) return -1;
+  for (int k = 0; k < 3; ++k) {
+    if (mx >= 138 + 16 * k && mx < 144 + 16 * k) return k;
+  }
+  return -1;
+}
+
+// The column of buttons and sliders between the editing grid and the character map.
+void act_on_button_column(uint16_t mx, uint16_t my) {
+  if (my >= 64 && my < 72) {
+    save(font_file);
+  } else if (my >= 72 && my < 80) {
+    load(font_file);
+    refresh_font_views();
+  } else if (my >= 80 && my < 88) {
+    write_palette(palette_file);
+  } else if (my >= 88 && my < 96) {
+    read_palette(palette_file);
+    set_palette();
+  } else if (const int k = slider_at(mx, my); k >= 0) {
+    palette[3 * current_color + k] = static_cast<uint8_t>(195 - my);  // row 195 gives 0, row 133 gives 62
+    set_palette();
+  }
+}
+
+void act_on_pointer_region() {
+  const uint16_t mx = mouse_x, my = mouse_y;
+  if (mx < 128 && my >= 128 && my < 192) {  // colour map
+    current_color = static_cast<uint8_t>(32 * ((my - 128) / 8) + mx / 4);
+    refresh_picture(current_font, current_color);
+    refresh_char_map(current_color);
+  } else if (mx < 128 && my < 128) {  // editing grid
+    font[current_font][my / 16] ^= xor_mask[mx / 16];
+    refresh_picture(current_font, current_color);
+  } else if (mx >= 192 && my < 128) {  // character map
+    current_font = static_cast<uint8_t>(16 * (my / 8) + (mx - 192) / 8);
+  } else if (mx >= 128 && mx < 192) {
+    act_on_button_column(mx, my);
+  }  // the status line below the colour map and the text area below the character map do nothing
+}
+
 void run_extended_key_command() {
   switch (key) {
     case 72: --y; break;  // up arrow
@@ -182,6 +253,7 @@ void editor_main() {
     } else {
       getch();  // lets the user read the message; the mode's default colours stay
     }
+    init_mouse();
     run_editor_loop();
     gfxlib::_setvideomode(gfxlib::default_mode);
   }
@@ -292,6 +364,19 @@ void put_highlight_background() {
 
 void put_highlight_glyph() {
   put_font(map_cell_x(current_font), map_cell_y(current_font), current_font, 0, option_transparent);
+}
+
+void init_mouse() {
+  if (mouse_cursor != nullptr) std::copy(arrow, arrow + cursor_bytes, mouse_cursor);
+  read_mouse();
+}
+
+void run_mouse_command() {
+  refresh_picture(current_font, current_color);
+  erase_color_marker();
+  act_on_pointer_region();
+  put_cursor_box_and_marker();
+  update_status();
 }
 
 void run_key_command() {

@@ -1,5 +1,5 @@
-// The editor: start-up, the editor loop, the screen layout, the views, the keyboard commands,
-// and the memory and font-file entries of the editor's commands.
+// The editor: start-up, the editor loop, the screen layout, the views, the keyboard and mouse
+// commands, the memory and font-file entries of the commands, and the built-in mouse cursor.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,9 @@ void put_cursor_box_and_marker();              // cursor box at (x, y), then the
 void erase_color_marker();                     // makes the current colour's swatch whole again
 void put_highlight_background();               // the current character's clear pixels in colour 7
 void put_highlight_glyph();                    // the current character's set pixels in colour 0
+
+void init_mouse();       // copies the built-in arrow into the cursor image and reads the mouse once
+void run_mouse_command();  // acts on the region under the pointer, as while button 1 is down
 
 void run_key_command();  // reads one key and runs its command
 void delete_char();      // removes the current character; those above move down one code

@@ -1,10 +1,16 @@
 #include "palette.h"
 
+#include <cstring>
+
 #include "font.h"
 #include "platform/platform.h"
 
 uint8_t palette[palette_size];
 uint8_t palette_flag = 0;
+timeb time_pointer = {};
+uint32_t old_palette_timer = 0;
+uint32_t palette_timer = 0;
+uint32_t max_palette_timer = 250;
 
 namespace {
 
@@ -17,6 +23,13 @@ void wait_for_retrace() {
   while (!(inp(input_status_port) & vertical_retrace_bit)) {
   }
   enable_interrupts();
+}
+
+constexpr uint32_t cycle_period = 250;  // milliseconds between two steps of the cycling
+
+// A clock reading in milliseconds, wrapping modulo 2^32.
+uint32_t milliseconds(const timeb& reading) {
+  return static_cast<uint32_t>(reading.time) * 1000u + reading.millitm;
 }
 
 // Loads count colour registers from first on, at the next retrace.
@@ -50,3 +63,21 @@ uint8_t write_palette(const char* filename) {
 }
 
 void set_palette() { upload_colors(0, 256); }
+
+void palette_switch(uint8_t start) {
+  if (start > 252) return;  // the block would run past entry 255
+  old_palette_timer = milliseconds(time_pointer);
+  ftime(&time_pointer);
+  palette_timer += milliseconds(time_pointer) - old_palette_timer;
+  if (palette_timer < max_palette_timer) return;
+  max_palette_timer = palette_timer + cycle_period;  // missed steps are not made up
+  uint8_t* block = palette + 3 * start;
+  uint8_t first[3] = {block[0], block[1], block[2]};
+  std::memmove(block, block + 3, 9);
+  std::memcpy(block + 9, first, 3);
+  upload_colors(start, 4);
+}
+
+void adjust_palette(uint8_t shift) {
+  for (uint8_t& value : palette) value = shift < 8 ? static_cast<uint8_t>(value >> shift) : 0;
+}

@@ -139,4 +139,7 @@ uint8_t inp(uint16_t port) {
 }
 
 void disable_interrupts() { masked = true; }
-void enable_interrupts() { masked = false; }
+void enable_interrupts() {
+  masked = false;
+  deliver_mouse_events();  // events that came while interrupts were masked
+}

@@ -29,7 +29,8 @@ key_poll kbhit_source = queue_kbhit;
 key_poll getch_source = queue_getch;
 
 uint64_t clock_ms = start_of_clock_ms;
-uint16_t pointer_x = 160, pointer_y = 100, pointer_buttons = 0;
+bool recording_mouse_calls = false;
+std::vector<mouse_call> mouse_calls;
 bool retrace = false;
 bool echo = false;
 std::string printed;
@@ -54,7 +55,10 @@ void headless_reset() {
   kbhit_source = queue_kbhit;
   getch_source = queue_getch;
   clock_ms = start_of_clock_ms;
+  reset_mouse_driver();
   headless_set_pointer(160, 100, 0);
+  recording_mouse_calls = false;
+  mouse_calls.clear();
   retrace = false;
   printed.clear();
   mode_entries = dac_uploads = 0;
@@ -74,10 +78,12 @@ void headless_advance_clock(uint32_t milliseconds) { clock_ms += milliseconds; }
 void headless_echo_stdout(bool on) { echo = on; }
 
 void headless_set_pointer(uint16_t x, uint16_t y, uint16_t buttons) {
-  pointer_x = x;
-  pointer_y = y;
-  pointer_buttons = buttons;
+  report_pointer(static_cast<uint16_t>(2 * x), y, buttons);
+  deliver_mouse_events();
 }
+
+void headless_record_mouse_calls(bool record) { recording_mouse_calls = record; }
+const std::vector<mouse_call>& headless_mouse_calls() { return mouse_calls; }
 
 void headless_fail_allocation(long index) { failing_allocation = allocation_calls + index; }
 long headless_allocations() { return allocations; }
@@ -95,6 +101,11 @@ int headless_dac_uploads() { return dac_uploads; }
 void backend_open_display() { ++mode_entries; }
 void backend_close_display() {}
 void backend_colors_changed() { ++dac_uploads; }
+void backend_move_pointer(uint16_t, uint16_t) {}  // the driver keeps the position itself
+
+void backend_mouse_called(const mouse_registers& before, const mouse_registers& after) {
+  if (recording_mouse_calls) mouse_calls.push_back({before, after});
+}
 
 bool backend_retrace_bit() {
   const bool bit = retrace;

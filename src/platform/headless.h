@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform.h"
 
 using key_poll = int16_t (*)();  // a kbhit or getch of the caller's own
 
@@ -11,7 +14,8 @@ void headless_reset();  // text mode, black picture and registers, no keys, cloc
 void headless_push_key(int16_t code);      // queues one getch result; an empty queue delivers ESC
 void headless_set_key_source(key_poll kbhit_hook, key_poll getch_hook);  // replaces the key queue
 void headless_advance_clock(uint32_t milliseconds);  // moves the wall clock on
-void headless_set_pointer(uint16_t x, uint16_t y, uint16_t buttons);  // pointer pixel and button word
+void headless_set_pointer(uint16_t x, uint16_t y, uint16_t buttons);  // pointer pixel and button word,
+                                           // reported to the mouse driver at once
 void headless_echo_stdout(bool echo);      // also write console text to the process's standard output
 
 void headless_fail_allocation(long index);  // allocation number index (0 = the next) returns null
@@ -24,3 +28,9 @@ bool headless_graphics_mode();             // the graphics mode is up
 int headless_mode_entries();               // times the graphics mode was entered since the reset
 const uint8_t* headless_dac();             // the 768 colour-register values, 0-63 each
 int headless_dac_uploads();                // video BIOS colour-register calls since the reset
+
+struct mouse_call {                        // one call of the mouse driver
+  mouse_registers before, after;
+};
+void headless_record_mouse_calls(bool record);  // start or stop recording mouse driver calls
+const std::vector<mouse_call>& headless_mouse_calls();  // the calls recorded since the reset

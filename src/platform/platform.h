@@ -64,6 +64,21 @@ uint8_t inp(uint16_t port);  // reads an I/O port; only the input status registe
 void disable_interrupts();   // masks maskable interrupts
 void enable_interrupts();    // unmasks them
 
+// ---- Mouse driver ----
+
+struct mouse_registers {  // the registers of a mouse driver call; the function number goes in ax
+  uint16_t ax, bx, cx, dx, es;
+};
+// Interrupt 33h. Functions: 3 read (bx buttons, bit 0 left, 1 right, 2 middle; cx horizontal in half
+// pixels, 0-639; dx vertical, 0-199); 4 set position (cx, dx); 7 and 8 set the horizontal and
+// vertical range (cx lowest, dx highest); 14h exchange event handlers (cx mask, es:dx far address;
+// the previous ones come back in the same registers). Other functions do nothing.
+void mouse_interrupt(mouse_registers& registers);
+
+using far_routine = void (*)();
+// The far address by which the driver can call routine back; null (0:0) for a null routine.
+void far_address_of(far_routine routine, uint16_t& segment, uint16_t& offset);
+
 // ---- Memory -------------------------------------------------------------------------------------
 
 void* allocate_zeroed(size_t count, size_t size);  // count*size zero bytes, or null when none are left

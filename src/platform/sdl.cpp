@@ -4,6 +4,7 @@
 // instead of spinning.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -134,10 +135,28 @@ void upload_picture() {
   shown_valid = true;
 }
 
+// Where the picture lies in the window: the largest whole-number scale that fits, centred, in the
+// renderer's pixels; and how many of those pixels a window point (the unit of mouse positions) is.
+struct placement {
+  int scale, left, top;
+  double pixels_per_point_x, pixels_per_point_y;
+};
+
+placement picture_placement() {
+  int width = 0, height = 0, points_x = 0, points_y = 0;
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  SDL_GetWindowSize(window, &points_x, &points_y);
+  const int scale = std::max(1, std::min(width / screen_width, height / screen_height));
+  return {scale, (width - scale * screen_width) / 2, (height - scale * screen_height) / 2,
+          points_x > 0 ? double(width) / points_x : 1.0, points_y > 0 ? double(height) / points_y : 1.0};
+}
+
 void draw_window() {
+  const placement p = picture_placement();
+  const SDL_Rect target{p.left, p.top, p.scale * screen_width, p.scale * screen_height};
   check(SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255), "cannot set the border colour");
   check(SDL_RenderClear(renderer), "cannot clear the window");
-  check(SDL_RenderCopy(renderer, texture, nullptr, nullptr), "cannot draw the picture");
+  check(SDL_RenderCopy(renderer, texture, nullptr, &target), "cannot draw the picture");
   SDL_RenderPresent(renderer);
 }
 
@@ -253,26 +272,77 @@ void handle_window_event(const SDL_WindowEvent& event) {
   }
 }
 
+// ---- The pointer ----
+
+uint16_t pointer_x = 320, pointer_y = 100;  // in the driver's units: half pixels, pixels
+uint16_t pointer_buttons = 0;               // bit 0 left, 1 right, 2 middle
+
+uint16_t button_bit(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+// Maps a window position back through the letterbox and the scale to the driver's units,
+// horizontally in half pixels, clamped to the picture.
+void move_pointer_to(int window_x, int window_y) {
+  const placement p = picture_placement();
+  const int x = window_x * p.pixels_per_point_x - p.left, y = window_y * p.pixels_per_point_y - p.top;
+  pointer_x = static_cast<uint16_t>(std::clamp(static_cast<int>(x * 2 / p.scale), 0, 2 * screen_width - 1));
+  pointer_y = static_cast<uint16_t>(std::clamp(static_cast<int>(y / p.scale), 0, screen_height - 1));
+}
+
+void handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
+  move_pointer_to(motion.x, motion.y);
+  report_pointer(pointer_x, pointer_y, pointer_buttons);
+}
+
+void handle_mouse_button(const SDL_MouseButtonEvent& button) {
+  move_pointer_to(button.x, button.y);
+  if (button.state == SDL_PRESSED) {
+    pointer_buttons |= button_bit(button.button);
+  } else {
+    pointer_buttons &= static_cast<uint16_t>(~button_bit(button.button));
+  }
+  report_pointer(pointer_x, pointer_y, pointer_buttons);
+}
+
+bool button_changed = false;  // a press or release was handled since the program last polled
+
 void handle_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: quit_requested = true; break;
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
     case SDL_KEYDOWN: handle_key(event.key); break;
     case SDL_TEXTINPUT: handle_text(event.text.text); break;
+    case SDL_MOUSEMOTION: handle_mouse_motion(event.motion); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      handle_mouse_button(event.button);
+      button_changed = true;
+      break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: shown_valid = false; break;  // the texture may have lost the picture
     default: break;
   }
 }
 
-// Handles every event that is waiting, then draws the window again if it asked for that.
-void pump_events() {
+// Handles an event already taken from the queue, if any, and those waiting, then draws the window
+// again if it asked for that. A press or a release ends the round, so that the program polls the
+// mouse between the two and even the shortest click is seen with the button down.
+void pump_events(const SDL_Event* taken = nullptr) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handle_event(event);
+  button_changed = false;
+  if (taken != nullptr) handle_event(*taken);
+  while (!button_changed && SDL_PollEvent(&event) != 0) handle_event(event);
   if (redraw_needed) {
     redraw_needed = false;
     present(true);
   }
+  deliver_mouse_events();
 }
 
 bool key_waiting() { return quit_requested || ring_count > 0; }
@@ -293,8 +363,6 @@ void backend_open_display() {
   texture = check(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     screen_width, screen_height),
                   "cannot create the texture");
-  check(SDL_RenderSetLogicalSize(renderer, screen_width, screen_height), "cannot set the picture size");
-  check(SDL_RenderSetIntegerScale(renderer, SDL_TRUE), "cannot set whole-number scaling");
   check(SDL_ShowCursor(SDL_DISABLE), "cannot hide the pointer");
   SDL_StartTextInput();
   mode_start = steady::now();
@@ -317,6 +385,17 @@ void backend_close_display() {
 }
 
 void backend_colors_changed() { colors_dirty = true; }
+
+void backend_move_pointer(uint16_t x, uint16_t y) {
+  pointer_x = x;
+  pointer_y = y;
+  if (window == nullptr) return;
+  const placement p = picture_placement();
+  SDL_WarpMouseInWindow(window, static_cast<int>((p.left + x * p.scale / 2) / p.pixels_per_point_x),
+                        static_cast<int>((p.top + y * p.scale + p.scale / 2) / p.pixels_per_point_y));
+}
+
+void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
 
 // A read in the same phase as the previous read sleeps until the display moves on, so each change
 // of the bit is seen exactly once and a busy wait for the retrace costs no processor time. When a
@@ -346,10 +425,10 @@ int16_t kbhit() {
   if (window == nullptr) return 1;
   pump_events();
   if (key_waiting()) return 1;
+  if (button_changed) return 0;  // the program reads the mouse before anything else happens
   present(false);
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms_to_next_frame()) != 0) handle_event(event);
-  pump_events();
+  if (SDL_WaitEventTimeout(&event, ms_to_next_frame()) != 0) pump_events(&event);
   return key_waiting() ? 1 : 0;
 }
 
@@ -360,8 +439,7 @@ int16_t getch() {
   while (!key_waiting()) {
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) fail("cannot wait for a key");
-    handle_event(event);
-    pump_events();
+    pump_events(&event);
   }
   return quit_requested ? escape_code : pop_code();
 }
