@@ -96,3 +96,26 @@ TEST_F(palette_cycling, adjust_palette_shifts_every_value_right) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole editor cycles colours 252-255 on its polling passes, timed by the wall clock.
+TEST_F(palette_cycling, the_editor_cycles_252_to_255_four_times_a_second_while_it_polls) {
+  std::vector<uint8_t> colors = test::file_bytes("mode13h.pal");
+  for (int k = 0; k < 4; ++k) std::fill(colors.begin() + 3 * (252 + k), colors.begin() + 3 * (253 + k), 10 * (k + 1));
+  test::write_file("mode13h.pal", colors);
+  ASSERT_EQ(test::run_replay("dump s0\npasses 1\ndump s1\nclock 249\npasses 1\ndump s2\nclock 1\npasses 1\ndump s3\n"
+                             "clock 5000\npasses 1\ndump s4\nclock 249\npasses 1\ndump s5\nclock 1\npasses 1\ndump s6\n")
+                .status,
+            0);
+  std::vector<std::string> seen;
+  for (int i = 0; i <= 6; ++i) {
+    const std::vector<uint8_t> raw = test::file_bytes("out/s" + std::to_string(i) + ".raw");
+    std::string letters;
+    for (int k = 0; k < 4; ++k) letters += static_cast<char>('A' + raw.at(64000 + 3 * (252 + k)) / 10 - 1);
+    seen.push_back(letters);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"ABCD", "BCDA", "BCDA", "CDAB", "DABC", "DABC", "ABCD"}));
+}
+
+}  // namespace

@@ -2,8 +2,6 @@
 // dumps it writes, checked against the real program's picture.
 #include <sys/wait.h>
 
-#include <cstdio>
-
 #include "platform/vga_palette.h"
 #include "test_support.h"
 
@@ -12,33 +10,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct replay_result {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
 class replay : public test::fresh_machine {
  protected:
-  replay_result run(const std::string& script) {
-    std::ofstream("script.txt") << script;
-    const std::string command = std::string(GLYPH13_REPLAY) + " script.txt --out out 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    replay_result result{-1, ""};
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-  }
-  // Pixel (px, py) of a dump's frame-buffer bytes.
   static uint8_t dumped(const std::vector<uint8_t>& raw, int px, int py) { return raw.at(320 * py + px); }
+  static test::replay_result run(const std::string& script) { return test::run_replay(script); }
 };
 
 TEST_F(replay, unreadable_lines_stop_the_run_with_status_2_naming_the_line) {
   for (const char* line : {"key", "key 256", "key -1", "key 32 1", "key 0", "key 0 300", "mouse 320 0",
                            "mouse 0 200", "mouse 1 2 3 4", "passes", "passes x", "clock 1.5", "dump",
                            "dump ../escape", "dump .hidden", "dump a/b", "dump a b", "press 1", "KEY 32"}) {
-    const replay_result r = run("# a comment\n\nkey 32\n" + std::string(line) + "\n");
+    const test::replay_result r = run("# a comment\n\nkey 32\n" + std::string(line) + "\n");
     EXPECT_EQ(r.status, 2) << line;
     EXPECT_NE(r.output.find("script.txt:4:"), std::string::npos) << line << " -> " << r.output;
     EXPECT_FALSE(fs::exists("out")) << line;  // nothing ran
@@ -84,7 +66,7 @@ TEST_F(replay, passes_run_polling_passes_that_highlight_the_current_character) {
 
 TEST_F(replay, the_wait_after_a_missing_palette_takes_the_first_key_and_shows_the_message) {
   fs::remove("mode13h.pal");
-  const replay_result r = run("dump waiting\nkey 43\ndump after\nkey 43\ndump last\n");
+  const test::replay_result r = run("dump waiting\nkey 43\ndump after\nkey 43\ndump last\n");
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("Unable to open mode13h.pal for read.\n"), std::string::npos);
   const std::vector<uint8_t> waiting = file_bytes("out/waiting.raw");
@@ -97,7 +79,7 @@ TEST_F(replay, the_wait_after_a_missing_palette_takes_the_first_key_and_shows_th
 }
 
 TEST_F(replay, a_used_up_script_delivers_escape_and_the_editor_ends_normally) {
-  const replay_result r = run("key 32\nkey 115\n");
+  const test::replay_result r = run("key 32\nkey 115\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "");
   std::vector<uint8_t> expected = file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt");

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <filesystem>
@@ -131,6 +134,25 @@ inline editor_snapshot run_editor(std::vector<int16_t> keys) {
   headless_set_key_source(detail::snapshot_kbhit, detail::next_getch);
   editor_main();
   return detail::snapshot;
+}
+
+struct replay_result {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+// Runs glyph13-replay on the script in the current folder, with its dumps going to out/; the
+// shell runs limits (commands such as ulimit) first.
+inline replay_result run_replay(const std::string& script, const std::string& limits = "") {
+  std::ofstream("script.txt") << script;
+  const std::string command = limits + "exec " + GLYPH13_REPLAY + " script.txt --out out 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  replay_result result{-1, ""};
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
 }
 
 inline uint8_t snapshot_pixel(const editor_snapshot& s, int px, int py) { return s.picture[screen_width * py + px]; }
