@@ -1,7 +1,9 @@
 #include "graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "platform/platform.h"
 
@@ -23,7 +25,110 @@ void for_rows_on_screen(int16_t y, uint16_t height, RowCopy copy_row) {
   for (int r = std::max(0, -y); r < height && y + r < screen_height; ++r) copy_row(y + r, r);
 }
 
+// Fills count pixels of screen row sy from column sx on, leaving out what lies off the screen.
+void fill_on_screen(int sx, int sy, int count, uint8_t color) {
+  if (sy < 0 || sy >= screen_height) return;
+  const int first = std::max(sx, 0), last = std::min(sx + count, screen_width);
+  if (first < last) std::memset(screen + screen_width * sy + first, color, last - first);
+}
+
+// One row of a rotated sprite: square columns first..last-1, whose column c is screen pixel
+// row[c], sampling from (u, v) at column 0 of the row and stepping by (right_x, -right_y).
+struct rotation_steps {
+  uint16_t right_x, right_y;
+};
+
+void put_rotated_span(uint8_t* row, const uint8_t* image, uint16_t u, uint16_t v, rotation_steps step, int first,
+                      int last) {
+  u = static_cast<uint16_t>(u + first * step.right_x);
+  v = static_cast<uint16_t>(v - first * step.right_y);
+  for (int c = first; c < last; ++c) {
+    if (u < 4096 && v < 4096) {  // the sample lies in the sprite
+      const uint8_t p = image[16 * (v >> 8) + (u >> 8)];
+      if (p != 2) row[c - first] = p;
+    }
+    u = static_cast<uint16_t>(u + step.right_x);
+    v = static_cast<uint16_t>(v - step.right_y);
+  }
+}
+
 }  // namespace
+
+uint16_t cos_table[256];
+uint16_t sin_table[256];
+uint16_t cos_table2[256];
+uint16_t sin_table2[256];
+
+void make_rotation_tables() {
+  for (int i = 0; i < 256; ++i) {
+    const double turn = 2 * std::numbers::pi * i / 256;
+    const auto step = [](double value) { return static_cast<uint16_t>(static_cast<int16_t>(std::lround(256 * value))); };
+    cos_table[i] = step(std::cos(turn));
+    sin_table[i] = step(std::sin(turn));
+    cos_table2[i] = sin_table[i];                                  // 256 cos(turn - 90 degrees)
+    sin_table2[i] = static_cast<uint16_t>(-int16_t(cos_table[i]));  // 256 sin(turn - 90 degrees)
+  }
+}
+
+void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t option, uint8_t angle,
+                 int16_t x_left, int16_t y_top, int16_t x_right, int16_t y_bottom) {
+  const rotation_steps step{cos_table[angle], sin_table[angle]};
+  const uint16_t down_x = cos_table2[angle], down_y = sin_table2[angle];
+  // The middle of the square samples the middle of the sprite.
+  uint16_t row_u = static_cast<uint16_t>(2048 - 8 * step.right_x - 8 * down_x);
+  uint16_t row_v = static_cast<uint16_t>(2048 + 8 * step.right_y + 8 * down_y);
+  if (option > rotate_anywhere) return;
+  // Square columns on the screen, and the window's edges as square columns.
+  const int on_first = std::max(0, -scrn_x), on_last = std::min(16, screen_width - scrn_x);
+  const int left = x_left - scrn_x, right = x_right - scrn_x;
+  for (int r = 0; r < 16; ++r, row_u = static_cast<uint16_t>(row_u + down_x), row_v = static_cast<uint16_t>(row_v - down_y)) {
+    const int sy = scrn_y + r;
+    if (sy < 0 || sy >= screen_height) continue;
+    const auto span = [&](int first, int last) {
+      first = std::max(first, on_first);
+      last = std::min(last, on_last);
+      if (first >= last) return;
+      put_rotated_span(screen + (screen_width * sy + scrn_x + first), image, row_u, row_v, step, first, last);
+    };
+    const bool between_rows = y_top < sy && sy < y_bottom;
+    if (option == rotate_anywhere || (option == rotate_outside && !(y_top <= sy && sy <= y_bottom))) {
+      span(0, 16);
+    } else if (option == rotate_inside && between_rows) {
+      span(left + 1, right);
+    } else if (option == rotate_outside) {
+      span(0, left);
+      span(right + 1, 16);
+    }
+  }
+}
+
+void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
+  long k = 0;  // the image pixel the next run starts at
+  for (const uint8_t* run = image; run[0] != 0; run += 2) {
+    for (int left = run[0]; left > 0;) {
+      const int column = static_cast<int>(k % 16), count = std::min(left, 16 - column);
+      const long sy = y + k / 16;
+      if (sy >= screen_height) return;  // rows only grow: the rest lies below the screen
+      fill_on_screen(x + column, static_cast<int>(sy), count, run[1]);
+      k += count;
+      left -= count;
+    }
+  }
+}
+
+void box(uint8_t option, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) {
+  if (x1 > x2) return;
+  if (option == box_filled) {
+    for (int y = std::max<int>(y1, 0); y <= std::min<int>(y2, screen_height - 1); ++y) fill_on_screen(x1, y, x2 - x1, color);
+  } else if (option == box_outline) {
+    fill_on_screen(x1, y1, x2 - x1 + 1, color);
+    for (int y = std::max(y1 + 1, 0); y < std::min<int>(y2, screen_height); ++y) {
+      fill_on_screen(x1, y, 1, color);
+      fill_on_screen(x2, y, 1, color);
+    }
+    fill_on_screen(x1, y2, x2 - x1 + 1, color);
+  }
+}
 
 void put_image(int16_t x, int16_t y, const uint8_t* image, uint16_t width, uint16_t height, uint16_t option) {
   if (option != image_opaque && option != image_transparent) return;
