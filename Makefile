@@ -1,10 +1,11 @@
 # The two commands of the README:
 #   make run   install what is missing, build, and start the editor in run/
 #   make test  install what is missing, build normally and with sanitizers, and run every test
-.PHONY: run test build build-asan deps-run deps-test clean
+#   make bench the drawing benchmark
+.PHONY: run test bench build build-asan deps-run deps-test clean
 
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 # Installs the Debian packages of $(1) that are not installed yet, with sudo when not root.
@@ -44,6 +45,10 @@ run: deps-run build
 test: deps-test build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# The drawing benchmark: every routine against memset/memcpy and SDL2, then a table of ratios.
+bench: deps-test build
+	build/drawing_bench
 
 clean:
 	rm -rf build build-asan

@@ -1,6 +1,9 @@
 #include "font.h"
 
+#include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -35,18 +38,40 @@ uint8_t finish_named_file(file_stream* file, const char* name) {
   return 0;
 }
 
+namespace {
+
+// A glyph row drawn as eight pixels at once: row_pixels[b] has byte c all ones where bit c of the
+// row byte b is set. The byte at the lowest address is the leftmost pixel, as on every
+// little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::array<uint64_t, 256> make_row_pixels() {
+  std::array<uint64_t, 256> rows{};
+  for (int b = 0; b < 256; ++b) {
+    for (int c = 0; c < 8; ++c) {
+      if (b >> c & 1) rows[b] |= uint64_t{0xFF} << (8 * c);
+    }
+  }
+  return rows;
+}
+constexpr std::array<uint64_t, 256> row_pixels = make_row_pixels();
+
+}  // namespace
+
 void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option) {
   if (option != option_inverse && option != option_transparent && option != option_opaque) return;
   const uint8_t* glyph = font[ascii];
   uint8_t* cell = screen + y * screen_width + x;
+  const uint64_t paint = 0x0101010101010101ull * color;
+  const uint64_t invert = option == option_inverse ? ~uint64_t{0} : 0;  // option 0 paints the clear pixels
   for (int r = 0; r < glyph_rows; ++r) {
-    uint8_t* pixel = cell + r * screen_width;
-    for (int c = 0; c < 8; ++c) {
-      const bool set = glyph[r] & xor_mask[c];
-      if (set && option != option_inverse) pixel[c] = color;
-      if (!set && option == option_inverse) pixel[c] = color;
-      if (!set && option == option_opaque) pixel[c] = 0;
-    }
+    uint8_t* row = cell + r * screen_width;
+    const uint64_t painted = row_pixels[glyph[r]] ^ invert;
+    const uint64_t kept = option == option_opaque ? 0 : ~painted;  // option 3 blacks the clear pixels
+    uint64_t pixels;
+    std::memcpy(&pixels, row, 8);
+    pixels = (pixels & kept) | (paint & painted);
+    std::memcpy(row, &pixels, 8);
   }
 }
 

@@ -29,7 +29,35 @@ void for_rows_on_screen(int16_t y, uint16_t height, RowCopy copy_row) {
 void fill_on_screen(int sx, int sy, int count, uint8_t color) {
   if (sy < 0 || sy >= screen_height) return;
   const int first = std::max(sx, 0), last = std::min(sx + count, screen_width);
-  if (first < last) std::memset(screen + screen_width * sy + first, color, last - first);
+  if (first < last) fill_pixels(screen + screen_width * sy + first, color, last - first);
+}
+
+// Copies count bytes; a whole row of the 16-pixel cursor in one fixed-size copy.
+inline void copy_pixels(uint8_t* target, const uint8_t* source, int count) {
+  if (count == 16) {
+    std::memcpy(target, source, 16);
+  } else {
+    std::memcpy(target, source, count);
+  }
+}
+
+// Copies count bytes but those equal to 0, eight at a time: a byte's top bit after the sum below
+// is set exactly when the byte is not 0, and no sum carries into the next byte.
+void copy_nonzero_pixels(uint8_t* target, const uint8_t* source, int count) {
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, top = 0x8080808080808080ull;
+  int c = 0;
+  for (; c + 8 <= count; c += 8) {
+    uint64_t in, out;
+    std::memcpy(&in, source + c, 8);
+    std::memcpy(&out, target + c, 8);
+    const uint64_t nonzero = ((((in & low7) + low7) | in) & top) >> 7;
+    const uint64_t take = nonzero * 0xFF;
+    out = (out & ~take) | (in & take);
+    std::memcpy(target + c, &out, 8);
+  }
+  for (; c < count; ++c) {
+    if (source[c] != 0) target[c] = source[c];
+  }
 }
 
 // One row of a rotated sprite: square columns first..last-1, whose column c is screen pixel
@@ -43,10 +71,11 @@ void put_rotated_span(uint8_t* row, const uint8_t* image, uint16_t u, uint16_t v
   u = static_cast<uint16_t>(u + first * step.right_x);
   v = static_cast<uint16_t>(v - first * step.right_y);
   for (int c = first; c < last; ++c) {
-    if (u < 4096 && v < 4096) {  // the sample lies in the sprite
-      const uint8_t p = image[16 * (v >> 8) + (u >> 8)];
-      if (p != 2) row[c - first] = p;
-    }
+    // A sample in the sprite has u and v below 4096; the index is kept in the sprite either way,
+    // and the choice is a select rather than a jump, since it flips often along a turned row.
+    const uint8_t p = image[16 * (v >> 8 & 15) + (u >> 8 & 15)];
+    const bool draw = (u | v) < 4096 && p != 2;
+    row[c - first] = draw ? p : row[c - first];
     u = static_cast<uint16_t>(u + step.right_x);
     v = static_cast<uint16_t>(v - step.right_y);
   }
@@ -122,9 +151,11 @@ void box(uint8_t option, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t
     for (int y = std::max<int>(y1, 0); y <= std::min<int>(y2, screen_height - 1); ++y) fill_on_screen(x1, y, x2 - x1, color);
   } else if (option == box_outline) {
     fill_on_screen(x1, y1, x2 - x1 + 1, color);
+    const bool left_shows = x1 >= 0 && x1 < screen_width, right_shows = x2 >= 0 && x2 < screen_width;
     for (int y = std::max(y1 + 1, 0); y < std::min<int>(y2, screen_height); ++y) {
-      fill_on_screen(x1, y, 1, color);
-      fill_on_screen(x2, y, 1, color);
+      uint8_t* row = screen + screen_width * y;
+      if (left_shows) row[x1] = color;
+      if (right_shows) row[x2] = color;
     }
     fill_on_screen(x1, y2, x2 - x1 + 1, color);
   }
@@ -139,11 +170,9 @@ void put_image(int16_t x, int16_t y, const uint8_t* image, uint16_t width, uint1
     uint8_t* target = screen + (screen_row * screen_width + x + span.first);
     const int count = span.last - span.first;
     if (option == image_opaque) {
-      std::memcpy(target, source, count);
-      return;
-    }
-    for (int c = 0; c < count; ++c) {
-      if (source[c] != 0) target[c] = source[c];
+      copy_pixels(target, source, count);
+    } else {
+      copy_nonzero_pixels(target, source, count);
     }
   });
 }
@@ -152,7 +181,7 @@ void get_image(int16_t x, int16_t y, uint8_t* image, uint16_t width, uint16_t he
   const visible_span span = columns_on_screen(x, width);
   if (span.first >= span.last) return;
   for_rows_on_screen(y, height, [&](int screen_row, int image_row) {
-    std::memcpy(image + image_row * width + span.first, screen + (screen_row * screen_width + x + span.first),
+    copy_pixels(image + image_row * width + span.first, screen + (screen_row * screen_width + x + span.first),
                 span.last - span.first);
   });
 }

@@ -28,11 +28,21 @@ void fill_row(int y, int x1, int x2, uint8_t color) {
   if (y < 0 || y >= screen_height) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, screen_width - 1);
-  if (x1 <= x2) std::memset(screen + screen_width * y + x1, color, x2 - x1 + 1);
+  if (x1 <= x2) fill_pixels(screen + screen_width * y + x1, color, x2 - x1 + 1);
 }
 
 void fill_box(int x1, int y1, int x2, int y2, uint8_t color) {
   for (int y = std::max(y1, 0); y <= std::min(y2, screen_height - 1); ++y) fill_row(y, x1, x2, color);
+}
+
+// The two sides of an outline between its top and bottom rows, each one pixel wide.
+void fill_sides(int left, int right, int top, int bottom, uint8_t color) {
+  const bool left_shows = left >= 0 && left < screen_width, right_shows = right >= 0 && right < screen_width;
+  for (int y = std::max(top + 1, 0); y < std::min(bottom, screen_height); ++y) {
+    uint8_t* row = screen + screen_width * y;
+    if (left_shows) row[left] = color;
+    if (right_shows) row[right] = color;
+  }
 }
 
 // Moves the whole picture up one text row, as the console does when it runs past the last row.
@@ -102,8 +112,7 @@ void _rectangle(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
   } else if (control == border_only) {
     fill_row(top, left, right, current_color);
     fill_row(bottom, left, right, current_color);
-    fill_box(left, top, left, bottom, current_color);
-    fill_box(right, top, right, bottom, current_color);
+    fill_sides(left, right, top, bottom, current_color);
   }
 }
 

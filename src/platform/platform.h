@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ---- Frame buffer -------------------------------------------------------------------------------
 
@@ -14,6 +15,23 @@ inline constexpr int screen_height = 200;  // rows of the graphics mode
 inline constexpr int screen_size = screen_width * screen_height;  // bytes in the frame buffer
 
 extern uint8_t* const screen;  // the 64,000-byte picture, pixel (x, y) at 320*y + x
+
+// Fills count pixels from at on with color. Most spans the editor draws are a few pixels long, so
+// spans up to 16 are written with two overlapping stores rather than a library call.
+inline void fill_pixels(uint8_t* at, uint8_t color, int count) {
+  const uint64_t eight = 0x0101010101010101ull * color;
+  if (count >= 8 && count <= 16) {
+    std::memcpy(at, &eight, 8);
+    std::memcpy(at + count - 8, &eight, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(at, &eight, 4);
+    std::memcpy(at + count - 4, &eight, 4);
+  } else if (count > 16) {
+    std::memset(at, color, count);
+  } else {
+    for (int i = 0; i < count; ++i) at[i] = color;
+  }
+}
 
 // ---- Graphics library ---------------------------------------------------------------------------
 // The library's names start with '_', which is reserved at global scope, so they live in a namespace.
