@@ -277,8 +277,10 @@ class recording_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      // With repetitions, the median stands for the routine; a single run stands for itself.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const auto items = run.counters.find("items_per_second");
-      if (items != run.counters.end() && items->second.value > 0) ns_per_item[run.benchmark_name()] = 1e9 / items->second.value;
+      if (items != run.counters.end() && items->second.value > 0) ns_per_item[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = 1e9 / items->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -359,7 +361,13 @@ int main(int argc, char** argv) {
   if (allocate_memory() == 0 || read_font(font_file) == 0) return 1;
   gfxlib::_setvideomode(gfxlib::graphics_mode);
   prepare_pixels();
-  benchmark::Initialize(&argc, argv);
+  // Five repetitions by default, reported as their median: this kind of machine is shared and noisy.
+  std::vector<char*> arguments(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=5";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  arguments.insert(arguments.begin() + 1, {repetitions, aggregates});
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
   recording_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_table();

@@ -56,29 +56,50 @@ constexpr std::array<uint64_t, 256> make_row_pixels() {
 }
 constexpr std::array<uint64_t, 256> row_pixels = make_row_pixels();
 
-}  // namespace
+bool drawing_option(uint8_t option) {
+  return option == option_inverse || option == option_transparent || option == option_opaque;
+}
 
-void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option) {
-  if (option != option_inverse && option != option_transparent && option != option_opaque) return;
-  const uint8_t* glyph = font[ascii];
-  uint8_t* cell = screen + y * screen_width + x;
-  const uint64_t paint = 0x0101010101010101ull * color;
-  const uint64_t invert = option == option_inverse ? ~uint64_t{0} : 0;  // option 0 paints the clear pixels
-  for (int r = 0; r < glyph_rows; ++r) {
-    uint8_t* row = cell + r * screen_width;
-    const uint64_t painted = row_pixels[glyph[r]] ^ invert;
-    const uint64_t kept = option == option_opaque ? 0 : ~painted;  // option 3 blacks the clear pixels
+// How one drawing option treats the eight pixels of a glyph row.
+struct row_painter {
+  uint64_t paint;   // the colour in every byte
+  uint64_t invert;  // all ones for option 0, which paints the clear pixels
+  uint64_t keep;    // all ones but for option 3, which blacks the clear pixels
+};
+
+row_painter painter_for(uint8_t color, uint8_t option) {
+  return {0x0101010101010101ull * color, option == option_inverse ? ~uint64_t{0} : 0,
+          option == option_opaque ? 0 : ~uint64_t{0}};
+}
+
+// One 8x8 cell: the glyph's eight row bytes are read at once, and each pixel row is changed as
+// one 8-byte word.
+void put_glyph(uint8_t* cell, const uint8_t* glyph, row_painter painter) {
+  uint64_t rows;
+  std::memcpy(&rows, glyph, 8);
+#pragma GCC unroll 8
+  for (int r = 0; r < glyph_rows; ++r, rows >>= 8) {
+    uint8_t* at = cell + r * screen_width;
+    const uint64_t painted = row_pixels[rows & 0xFF] ^ painter.invert;
     uint64_t pixels;
-    std::memcpy(&pixels, row, 8);
-    pixels = (pixels & kept) | (paint & painted);
-    std::memcpy(row, &pixels, 8);
+    std::memcpy(&pixels, at, 8);
+    pixels = (pixels & ~painted & painter.keep) | (painter.paint & painted);
+    std::memcpy(at, &pixels, 8);
   }
 }
 
+}  // namespace
+
+void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option) {
+  if (!drawing_option(option)) return;
+  put_glyph(screen + y * screen_width + x, font[ascii], painter_for(color, option));
+}
+
 void put_string(int16_t x, int16_t y, const char* string, uint8_t color, uint8_t option) {
-  for (int i = 0; string[i] != '\0'; ++i) {
-    put_font(static_cast<int16_t>(x + 8 * i), y, static_cast<uint8_t>(string[i]), color, option);
-  }
+  if (!drawing_option(option)) return;
+  const row_painter painter = painter_for(color, option);
+  uint8_t* cell = screen + y * screen_width + x;
+  for (int i = 0; string[i] != '\0'; ++i, cell += 8) put_glyph(cell, font[static_cast<uint8_t>(string[i])], painter);
 }
 
 void put_number_i(int16_t x, int16_t y, int16_t number, uint8_t color, uint8_t option) {

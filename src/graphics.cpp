@@ -41,11 +41,28 @@ inline void copy_pixels(uint8_t* target, const uint8_t* source, int count) {
   }
 }
 
-// Copies count bytes but those equal to 0, eight at a time: a byte's top bit after the sum below
-// is set exactly when the byte is not 0, and no sum carries into the next byte.
+// Copies count bytes but those equal to 0: sixteen at a time as one vector, then eight at a time
+// (a byte's top bit after the sum below is set exactly when the byte is not 0, and no sum carries
+// into the next byte), then one by one.
+using pixels16 = uint8_t __attribute__((vector_size(16)));
+
+inline void copy_nonzero_16(uint8_t* target, const uint8_t* source) {
+  pixels16 in, out;
+  std::memcpy(&in, source, 16);
+  std::memcpy(&out, target, 16);
+  const pixels16 keep = reinterpret_cast<pixels16>(in == 0);
+  out = (out & keep) | (in & ~keep);
+  std::memcpy(target, &out, 16);
+}
+
 void copy_nonzero_pixels(uint8_t* target, const uint8_t* source, int count) {
   constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, top = 0x8080808080808080ull;
+  if (count == 16) {  // a whole row of the cursor
+    copy_nonzero_16(target, source);
+    return;
+  }
   int c = 0;
+  for (; c + 16 <= count; c += 16) copy_nonzero_16(target + c, source + c);
   for (; c + 8 <= count; c += 8) {
     uint64_t in, out;
     std::memcpy(&in, source + c, 8);
@@ -68,16 +85,18 @@ struct rotation_steps {
 
 void put_rotated_span(uint8_t* row, const uint8_t* image, uint16_t u, uint16_t v, rotation_steps step, int first,
                       int last) {
-  u = static_cast<uint16_t>(u + first * step.right_x);
-  v = static_cast<uint16_t>(v - first * step.right_y);
+  // u and v run in 32 bits; only their low 16 bits count, so the sums wrap as 16-bit values do.
+  uint32_t su = u + static_cast<uint32_t>(first) * step.right_x;
+  uint32_t sv = v - static_cast<uint32_t>(first) * step.right_y;
   for (int c = first; c < last; ++c) {
-    // A sample in the sprite has u and v below 4096; the index is kept in the sprite either way,
-    // and the choice is a select rather than a jump, since it flips often along a turned row.
-    const uint8_t p = image[16 * (v >> 8 & 15) + (u >> 8 & 15)];
-    const bool draw = (u | v) < 4096 && p != 2;
-    row[c - first] = draw ? p : row[c - first];
-    u = static_cast<uint16_t>(u + step.right_x);
-    v = static_cast<uint16_t>(v - step.right_y);
+    // A sample in the sprite has u and v below 4096. The choice is made with masks rather than
+    // jumps, since it flips often along a turned row.
+    const uint8_t p = image[(sv >> 4 & 0xF0) | (su >> 8 & 0x0F)];
+    const uint32_t draw = ((su | sv) & 0xF000) == 0 && p != 2;
+    const uint8_t mask = static_cast<uint8_t>(0 - draw);
+    row[c - first] = static_cast<uint8_t>((p & mask) | (row[c - first] & ~mask));
+    su += step.right_x;
+    sv -= step.right_y;
   }
 }
 

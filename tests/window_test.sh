@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the editor in a real SDL2 window on a virtual X display and drives it with keys typed through
 # XTEST: the picture must appear in the window through the default colours, a space must set pixel
-# (0,0) of glyph 0, and Escape must end the program with status 0.
+# (0,0) of glyph 0, clicks and a drag through XTEST must pick a colour, pick a character and move
+# the red slider, and Escape must end the program with status 0.
 #
 # Usage: window_test.sh GLYPH13_BINARY DEFAULTS_DIR   (DEFAULTS_DIR holds fnt8x8.fnt and mode13h.pal)
 set -euo pipefail
@@ -136,6 +137,85 @@ ok "cell (0,0) is black before the space"
 
 xdotool key space
 expect_pixel 7 7 170,170,170 "after space, cell (0,0) shows colour 7 (grey)"
+
+# ---- The mouse ----
+# The pointer is moved and pressed through XTEST at root positions: the window's position plus
+# the middle of the picture pixel's square. The editor draws its own arrow at the pointer, so
+# before a screenshot the pointer rests in the text area below the character map, where a press
+# does nothing.
+
+pointer_to() {
+  xdotool mousemove $((X + origin_x + scale * $1 + scale / 2)) $((Y + origin_y + scale * $2 + scale / 2))
+}
+click_at() {
+  pointer_to "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+}
+pointer_away() { pointer_to 300 185; }
+
+# Prints "r,g,b" of colour c in the palette file, its 0-63 levels shown as the window shows them.
+file_color() {
+  local levels
+  read -r -a levels < <(od -An -tu1 -j $((3 * $1)) -N 3 "$tmp/mode13h.pal")
+  echo "$(((levels[0] * 255 + 31) / 63)),$(((levels[1] * 255 + 31) / 63)),$(((levels[2] * 255 + 31) / 63))"
+}
+
+# Prints "ok" when every (x, y, rgb) triple given holds in one screenshot.
+pixels_are() {
+  local wx wy format="" expected="" shown
+  while (($# >= 3)); do
+    wx=$((origin_x + scale * $1 + scale / 2)) wy=$((origin_y + scale * $2 + scale / 2))
+    format+="%[fx:int(255*p{$wx,$wy}.r+0.5)],%[fx:int(255*p{$wx,$wy}.g+0.5)],%[fx:int(255*p{$wx,$wy}.b+0.5)] "
+    expected+="$3 "
+    shift 3
+  done
+  editor_running || return 1
+  timeout 5 import -window "$wid" "$tmp/shot.png" 2>/dev/null || return 1
+  shown=$(convert "$tmp/shot.png" -format "$format" info:) || return 1
+  last_shown=$shown
+  [[ $shown == "$expected" ]]
+}
+pixels_settled() { ! editor_running || pixels_are "$@"; }
+
+# Waits until all the (x, y, rgb) triples hold at once; fails with what the pixels show instead.
+expect_pixels() {
+  local what=$1
+  shift
+  last_shown=""
+  poll pixels_settled "$@" || true
+  editor_running || fail "the editor ended before this check: $what"
+  pixels_are "$@" || fail "$what: pixels (x y rgb) $* show $last_shown"
+  ok "$what"
+}
+
+grey=170,170,170
+# Colour 47 is the 16th swatch of the second row, at (60,136)-(63,143).
+click_at 60 140
+pointer_away
+expect_pixels "a click on colour 47's swatch puts the grey marker round it, inside it colour 47 ($(file_color 47))" \
+  60 136 "$grey" 63 143 "$grey" 61 139 "$(file_color 47)"
+
+# Character 200 is row 12, column 8 of the map, at (256,96)-(263,103); its glyph is blank.
+click_at 259 99
+pointer_away
+expect_pixels "a click on character 200 makes its cell a full grey square" \
+  256 96 "$grey" 263 103 "$grey" 259 99 "$grey" 263 96 "$grey" 256 103 "$grey"
+
+# A drag on the red slider from row 190 to row 150 sets red to 195 - 150 = 45: the white bar
+# reaches from row 195 up to row 150.
+pointer_to 141 190
+xdotool mousedown 1
+sleep 0.1
+pointer_to 141 170
+sleep 0.1
+pointer_to 141 150
+sleep 0.1
+xdotool mouseup 1
+pointer_away
+expect_pixels "a drag on the red slider up to row 150 makes the bar white at row 160, black at row 140" \
+  141 160 255,255,255 141 150 255,255,255 141 149 0,0,0 141 140 0,0,0
 
 xdotool key Escape
 exited() { ! editor_running; }

@@ -1,215 +1,41 @@
 // glyph13-replay SCRIPT [--out DIR]: runs the editor on the headless machine, with keyboard,
-// mouse and clock taken from a script, and writes dumps of the picture. See the README for the
-// script's lines and how the runner keeps its place in it.
-#include <png.h>
+// mouse and clock taken from a script, and writes dumps of the picture.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "editor.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "replay_script.h"
 
 namespace {
-
-enum class kind { key, extended_key, mouse, passes, clock, dump };
-
-struct command {
-  kind what;
-  unsigned long value[3];  // the line's numbers
-  std::string name;        // dump: the file name without extension
-};
-
-std::vector<command> script;
-size_t next_line = 0;         // the script line the runner stands at
-unsigned long passes_left = 0;
-bool key_reported = false;    // kbhit reported the key line at next_line
-bool second_code_due = false;  // getch returned the 0 of an extended key
-std::string out_folder = ".";
 
 [[noreturn]] void fail(int status, const std::string& message) {
   std::fprintf(stderr, "glyph13-replay: %s\n", message.c_str());
   std::exit(status);
 }
 
-// ---- Reading the script ----
-
-bool read_number(std::istringstream& words, unsigned long highest, unsigned long& number) {
-  std::string word;
-  if (!(words >> word) || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos) return false;
-  number = std::stoul(word);
-  return number <= highest;
-}
-
-bool plain_file_name(const std::string& name) {
-  return !name.empty() && name[0] != '.' &&
-         name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.") ==
-             std::string::npos;
-}
-
-// One script line into a command; false when the line cannot be read.
-bool parse_line(const std::string& line, command& out) {
-  std::istringstream words(line);
-  std::string verb, rest;
-  words >> verb;
-  unsigned long* v = out.value;
-  v[2] = 0;
-  bool ok = false;
-  if (verb == "key") {
-    ok = read_number(words, 255, v[0]);
-    out.what = kind::key;
-    if (ok && v[0] == 0) {
-      ok = read_number(words, 255, v[1]);
-      out.what = kind::extended_key;
-    }
-  } else if (verb == "mouse") {
-    ok = read_number(words, screen_width - 1, v[0]) && read_number(words, screen_height - 1, v[1]);
-    std::string buttons;
-    if (ok && words >> buttons) {
-      std::istringstream button_word(buttons);
-      ok = read_number(button_word, 65535, v[2]);
-    }
-    out.what = kind::mouse;
-  } else if (verb == "passes") {
-    ok = read_number(words, 4294967295ul, v[0]);
-    out.what = kind::passes;
-  } else if (verb == "clock") {
-    ok = read_number(words, 4294967295ul, v[0]);
-    out.what = kind::clock;
-  } else if (verb == "dump") {
-    ok = static_cast<bool>(words >> out.name) && plain_file_name(out.name);
-    out.what = kind::dump;
-  }
-  return ok && !(words >> rest);
-}
-
-void read_script(const char* name) {
-  std::ifstream in(name);
-  if (!in) fail(2, std::string(name) + ": cannot open the script");
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    const size_t comment = line.find('#');
-    if (comment != std::string::npos) line.erase(comment);
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    command c{};
-    if (!parse_line(line, c)) fail(2, std::string(name) + ":" + std::to_string(number) + ": cannot read \"" + line + "\"");
-    script.push_back(c);
-  }
-}
-
-// ---- Dumps ----
-
-void write_png(const std::string& name) {
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) fail(1, "cannot write " + name + ": " + std::strerror(errno));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr || setjmp(png_jmpbuf(png))) fail(1, "cannot write " + name + ": libpng failed");
-  png_init_io(png, file);
-  png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const uint8_t* dac = headless_dac();
-  std::vector<png_byte> row(3 * screen_width);
-  for (int y = 0; y < screen_height; ++y) {
-    for (int x = 0; x < screen_width; ++x) {
-      for (int k = 0; k < 3; ++k) row[3 * x + k] = static_cast<png_byte>((dac[3 * screen[screen_width * y + x] + k] * 255 + 31) / 63);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) fail(1, "cannot write " + name + ": " + std::strerror(errno));
-}
-
-void write_raw(const std::string& name) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(screen), screen_size);
-  out.write(reinterpret_cast<const char*>(headless_dac()), 768);
-  if (!out) fail(1, "cannot write " + name);
-}
-
-// ---- Running the script ----
-
-// Carries out a mouse, clock or dump line.
-void carry_out(const command& c) {
-  if (c.what == kind::mouse) {
-    headless_set_pointer(static_cast<uint16_t>(c.value[0]), static_cast<uint16_t>(c.value[1]),
-                         static_cast<uint16_t>(c.value[2]));
-  } else if (c.what == kind::clock) {
-    headless_advance_clock(static_cast<uint32_t>(c.value[0]));
-  } else if (c.what == kind::dump) {
-    write_png(out_folder + "/" + c.name + ".png");
-    write_raw(out_folder + "/" + c.name + ".raw");
-  }
-}
-
-bool is_key(const command& c) { return c.what == kind::key || c.what == kind::extended_key; }
-
-int16_t script_kbhit() {
-  if (key_reported) return 1;
-  if (passes_left > 0) {
-    --passes_left;
-    return 0;
-  }
-  for (; next_line < script.size(); ++next_line) {
-    const command& c = script[next_line];
-    if (is_key(c)) {
-      key_reported = true;
-      return 1;
-    }
-    if (c.what == kind::passes) {
-      if (c.value[0] == 0) continue;
-      passes_left = c.value[0] - 1;
-      ++next_line;
-      return 0;
-    }
-    carry_out(c);
-  }
-  return 1;  // the script is used up: ESC is waiting
-}
-
-int16_t script_getch() {
-  for (; !key_reported && next_line < script.size(); ++next_line) {
-    const command& c = script[next_line];
-    if (is_key(c)) {
-      key_reported = true;
-      break;
-    }
-    if (c.what != kind::passes) carry_out(c);
-  }
-  if (!key_reported) return 27;
-  const command& c = script[next_line];
-  if (c.what == kind::extended_key && !second_code_due) {
-    second_code_due = true;
-    return 0;
-  }
-  second_code_due = false;
-  key_reported = false;
-  ++next_line;
-  return static_cast<int16_t>(c.what == kind::extended_key ? c.value[1] : c.value[0]);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string out_folder = ".";
   if (argc == 4 && std::strcmp(argv[2], "--out") == 0) {
     out_folder = argv[3];
   } else if (argc != 2) {
     fail(2, "usage: glyph13-replay SCRIPT [--out DIR]");
   }
-  read_script(argv[1]);
+  std::ifstream in(argv[1]);
+  if (!in) fail(2, std::string(argv[1]) + ": cannot open the script");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!read_replay_script(text.str(), error)) fail(2, std::string(argv[1]) + ":" + error);
   if (mkdir(out_folder.c_str(), 0777) != 0 && errno != EEXIST) fail(1, "cannot make " + out_folder + ": " + std::strerror(errno));
-  headless_reset();
   headless_echo_stdout(true);
-  headless_set_key_source(script_kbhit, script_getch);
-  editor_main();
+  run_replay_script(out_folder);
   return 0;
 }

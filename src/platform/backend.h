@@ -28,3 +28,4 @@ bool backend_retrace_bit();                               // true during a verti
 void backend_write_stdout(const char* text, size_t length);  // console text for standard output
 void backend_move_pointer(uint16_t x, uint16_t y);        // the driver set the position (x in half pixels)
 void backend_mouse_called(const mouse_registers& before, const mouse_registers& after);  // a driver call
+bool backend_file_operation_fails();                      // true when this file operation is to fail

@@ -1,6 +1,7 @@
 // File streams over the C library and POSIX. Replacing a file writes a temporary file beside the
 // target and renames it into place only when every byte is on disk, so a failed save never
-// destroys the file that was there.
+// destroys the file that was there. Every operation first asks the backend whether it is to fail,
+// so that tests can make each one fail in turn.
 #include <fcntl.h>
 #include <libgen.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "backend.h"
 #include "platform.h"
 
 struct file_stream {
@@ -58,9 +60,13 @@ void sync_folder(const std::string& name) {
   close(folder);
 }
 
+// The backend's word on whether this operation is to fail, as a disk or a full folder would.
+bool fails() { return backend_file_operation_fails(); }
+
 }  // namespace
 
 file_stream* file_open_read(const char* name) {
+  if (fails()) return nullptr;
   FILE* file = std::fopen(name, "rb");
   if (file == nullptr) return nullptr;
   struct stat info;
@@ -78,11 +84,12 @@ file_stream* file_open_read(const char* name) {
 }
 
 size_t file_read(void* data, size_t size, size_t count, file_stream* file) {
-  if (size == 0) return 0;
+  if (size == 0 || fails()) return 0;
   return std::fread(data, 1, size * count, file->file) / size;
 }
 
 void file_close(file_stream* file) {
+  fails();  // a failed close of a file that was only read loses nothing
   std::fclose(file->file);
   delete file;
 }
@@ -97,7 +104,7 @@ file_stream* file_open_replace(const char* name) {
     return nullptr;
   }
   std::string pattern = folder_of(stream->target) + "/.glyph13-XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
+  const int descriptor = fails() ? -1 : mkstemp(pattern.data());
   if (descriptor < 0) {
     delete stream;
     return nullptr;
@@ -115,17 +122,18 @@ file_stream* file_open_replace(const char* name) {
 }
 
 size_t file_write(const void* data, size_t size, size_t count, file_stream* file) {
-  const size_t written = std::fwrite(data, size, count, file->file);
+  const size_t written = fails() ? 0 : std::fwrite(data, size, count, file->file);
   if (written != count) file->failed = true;
   return written;
 }
 
 bool file_commit(file_stream* file) {
   bool ok = !file->failed;
-  ok = std::fflush(file->file) == 0 && ok;
-  ok = ok && fsync(fileno(file->file)) == 0;
-  ok = std::fclose(file->file) == 0 && ok;
-  ok = ok && std::rename(file->temporary.c_str(), file->target.c_str()) == 0;
+  ok = !fails() && std::fflush(file->file) == 0 && ok;
+  ok = ok && !fails() && fsync(fileno(file->file)) == 0;
+  const bool close_fails = fails();
+  ok = std::fclose(file->file) == 0 && !close_fails && ok;  // closed in any case
+  ok = ok && !fails() && std::rename(file->temporary.c_str(), file->target.c_str()) == 0;
   if (ok) {
     sync_folder(file->target);
   } else {

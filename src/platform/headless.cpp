@@ -43,6 +43,8 @@ long releases = 0;
 long unknown_releases = 0;
 long failing_allocation = -1;
 std::unordered_set<void*> live_blocks;
+long file_operations = 0;
+long failing_file_operation = -1;
 
 }  // namespace
 
@@ -65,6 +67,8 @@ void headless_reset() {
   allocation_calls = allocations = releases = unknown_releases = 0;
   failing_allocation = -1;
   live_blocks.clear();
+  file_operations = 0;
+  failing_file_operation = -1;
 }
 
 void headless_push_key(int16_t code) { key_queue.push_back(code); }
@@ -89,6 +93,8 @@ void headless_fail_allocation(long index) { failing_allocation = allocation_call
 long headless_allocations() { return allocations; }
 long headless_releases() { return releases; }
 long headless_unknown_releases() { return unknown_releases; }
+void headless_fail_file_operation(long index) { failing_file_operation = file_operations + index; }
+long headless_file_operations() { return file_operations; }
 
 const std::string& headless_printed() { return printed; }
 bool headless_graphics_mode() { return graphics_mode_on(); }
@@ -106,6 +112,8 @@ void backend_move_pointer(uint16_t, uint16_t) {}  // the driver keeps the positi
 void backend_mouse_called(const mouse_registers& before, const mouse_registers& after) {
   if (recording_mouse_calls) mouse_calls.push_back({before, after});
 }
+
+bool backend_file_operation_fails() { return file_operations++ == failing_file_operation; }
 
 bool backend_retrace_bit() {
   const bool bit = retrace;

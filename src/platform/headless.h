@@ -22,6 +22,9 @@ void headless_fail_allocation(long index);  // allocation number index (0 = the 
 long headless_allocations();               // blocks handed out since the reset
 long headless_releases();                  // blocks given back since the reset
 long headless_unknown_releases();          // release calls with a pointer that was not live
+void headless_fail_file_operation(long index);  // file operation number index (0 = the next) fails
+long headless_file_operations();           // file operations (open, read, write, flush, sync, close,
+                                           // rename) since the reset
 
 const std::string& headless_printed();     // everything written to standard output since the reset
 bool headless_graphics_mode();             // the graphics mode is up

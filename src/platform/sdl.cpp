@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "backend.h"
@@ -102,6 +103,47 @@ int ms_to_next_frame() {
 
 int64_t last_read_phase = -1;  // the phase the input status port last showed
 
+// ---- Latency log ----
+// With GLYPH13_LATENCY_LOG naming a file, each key press and button press taken from SDL's queue
+// is timed from that moment to the end of the next present, when the answer drawn to it is on its
+// way to the screen; the times are written to the file, one line each in microseconds, when the
+// window closes. Releases are left out: nothing is drawn in answer to them, so the next present
+// would answer something else. Without the variable nothing is timed.
+
+const char* latency_log = nullptr;     // the file named by GLYPH13_LATENCY_LOG, or none
+uint32_t latency_samples[100'000];     // the times measured, in microseconds
+size_t latency_count = 0;
+steady::time_point latency_waiting[64];  // when the presses not yet answered were taken
+size_t latency_waiting_count = 0;
+
+void latency_taken(const SDL_Event& event) {
+  if (latency_log == nullptr || latency_waiting_count == std::size(latency_waiting)) return;
+  if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) {
+    latency_waiting[latency_waiting_count++] = steady::now();
+  }
+}
+
+void latency_presented() {
+  if (latency_waiting_count == 0) return;
+  const steady::time_point now = steady::now();
+  for (size_t i = 0; i < latency_waiting_count && latency_count < std::size(latency_samples); ++i) {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - latency_waiting[i]);
+    latency_samples[latency_count++] = static_cast<uint32_t>(us.count());
+  }
+  latency_waiting_count = 0;
+}
+
+void write_latency_log() {
+  if (latency_log == nullptr) return;
+  std::FILE* file = std::fopen(latency_log, "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "glyph13: cannot write the latency log %s\n", latency_log);
+    return;
+  }
+  for (size_t i = 0; i < latency_count; ++i) std::fprintf(file, "%u\n", latency_samples[i]);
+  std::fclose(file);
+}
+
 // ---- Presenting the picture ----
 
 uint32_t argb[256];          // the colour registers as window colours
@@ -158,6 +200,7 @@ void draw_window() {
   check(SDL_RenderClear(renderer), "cannot clear the window");
   check(SDL_RenderCopy(renderer, texture, nullptr, &target), "cannot draw the picture");
   SDL_RenderPresent(renderer);
+  latency_presented();
 }
 
 // Shows the picture when it or the colours changed since the last time, or when forced (the
@@ -313,6 +356,7 @@ void handle_mouse_button(const SDL_MouseButtonEvent& button) {
 bool button_changed = false;  // a press or release was handled since the program last polled
 
 void handle_event(const SDL_Event& event) {
+  latency_taken(event);
   switch (event.type) {
     case SDL_QUIT: quit_requested = true; break;
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
@@ -353,6 +397,8 @@ bool key_waiting() { return quit_requested || ring_count > 0; }
 
 void backend_open_display() {
   start_video();
+  latency_log = SDL_getenv("GLYPH13_LATENCY_LOG");
+  if (latency_log != nullptr && *latency_log == '\0') latency_log = nullptr;
   window = check(SDL_CreateWindow("glyph13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   start_scale * screen_width, start_scale * screen_height,
                                   SDL_WINDOW_RESIZABLE),
@@ -373,6 +419,7 @@ void backend_open_display() {
 }
 
 void backend_close_display() {
+  write_latency_log();
   SDL_StopTextInput();
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
@@ -396,6 +443,7 @@ void backend_move_pointer(uint16_t x, uint16_t y) {
 }
 
 void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
+bool backend_file_operation_fails() { return false; }  // only the headless machine injects faults
 
 // A read in the same phase as the previous read sleeps until the display moves on, so each change
 // of the bit is seen exactly once and a busy wait for the retrace costs no processor time. When a

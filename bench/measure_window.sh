@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Measures the editor in a real SDL2 window on its own virtual X display:
+#  - idle processor time, over 10 s while colours 252-255 cycle, as a percentage of one core;
+#  - the time from taking a key press or button press from SDL's queue to the end of the present
+#    that follows it (the editor's GLYPH13_LATENCY_LOG), over 500 keys and 200 clicks;
+#  - peak resident memory (VmHWM) of the editor after use, and of bench/bare_window, a bare SDL2
+#    window presenting one streaming texture 70 times a second.
+#
+# Usage: measure_window.sh [BUILD_DIR]   (default: the build folder next to this script's folder;
+#                                          it holds glyph13, bare_window and defaults/)
+set -euo pipefail
+
+build=$(realpath "${1:-$(dirname "$0")/../build}")
+editor=$build/glyph13
+bare=$build/bare_window
+for file in "$editor" "$bare" "$build/defaults/fnt8x8.fnt" "$build/defaults/mode13h.pal"; do
+  [[ -e $file ]] || { echo "missing $file (build first)" >&2; exit 2; }
+done
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+poll() {  # runs a command until it succeeds, for at most 10 s
+  local deadline=$((SECONDS + 10))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# ---- A virtual display of our own, on the first free number from :80 ----
+
+display_ours() {
+  [[ -r /tmp/.X$display-lock && $(tr -d ' \n' <"/tmp/.X$display-lock") == "$xvfb_pid" ]] &&
+    DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1
+}
+display_settled() { ! kill -0 "$xvfb_pid" 2>/dev/null || display_ours; }
+display=""
+for n in {80..89}; do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display=$n
+  if poll display_settled && display_ours; then pids+=("$xvfb_pid"); break; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  display=""
+done
+[[ -n $display ]] || fail "no virtual X display could be started on :80-:89"
+export DISPLAY=":$display" SDL_VIDEODRIVER=x11
+
+# ---- Helpers ----
+
+ticks() {  # utime + stime of a process, in clock ticks
+  local stat
+  stat=$(<"/proc/$1/stat")
+  stat=${stat##*) }  # the fields after the command name
+  read -r -a fields <<<"$stat"
+  echo $((fields[11] + fields[12]))  # fields 14 and 15 of the whole line
+}
+hwm_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
+renderer_of() {  # the GL driver the process loaded, if any
+  grep -o '[^/]*_dri\.so' "/proc/$1/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true
+}
+window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+
+# ---- The editor ----
+
+cp "$build/defaults/fnt8x8.fnt" "$build/defaults/mode13h.pal" "$tmp/"
+# Colours 252-255 are black in the default file, so their cycling would show nothing: give them
+# four different colours (0-63 levels) so that each step is a visible change and a present.
+printf '\077\000\000\000\077\000\000\000\077\077\077\000' |
+  dd of="$tmp/mode13h.pal" bs=1 seek=756 conv=notrunc status=none
+
+log=$tmp/latency.log
+(cd "$tmp" && GLYPH13_LATENCY_LOG=$log exec "$editor") >"$tmp/editor.out" 2>"$tmp/editor.err" &
+editor_pid=$!
+pids+=("$editor_pid")
+found() { wid=$(window_of glyph13) && [[ -n $wid ]]; }
+poll found || fail "the editor's window did not appear"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot focus the editor's window"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+scale=$((WIDTH / 320 < HEIGHT / 200 ? WIDTH / 320 : HEIGHT / 200))
+origin_x=$(((WIDTH - 320 * scale) / 2)) origin_y=$(((HEIGHT - 200 * scale) / 2))
+pointer_to() {  # picture pixel (x, y) as a root position
+  echo $((X + origin_x + scale * $1 + scale / 2)) $((Y + origin_y + scale * $2 + scale / 2))
+}
+# shellcheck disable=SC2046
+xdotool mousemove $(pointer_to 300 185)  # the text area: the pointer rests where a press does nothing
+
+sleep 2
+hz=$(getconf CLK_TCK)
+t0=$(ticks "$editor_pid")
+s0=$(date +%s.%N)
+sleep 10
+t1=$(ticks "$editor_pid")
+s1=$(date +%s.%N)
+idle=$(awk -v t=$((t1 - t0)) -v hz="$hz" -v s0="$s0" -v s1="$s1" 'BEGIN {printf "%.2f", 100 * t / hz / (s1 - s0)}')
+
+# 500 keystrokes, '=' (the same command as '+') and '-' in turn, each repainting the character
+# map; then 200 clicks on one cell of the editing grid, each flipping a pixel of the glyph.
+keys=()
+for ((i = 0; i < 250; ++i)); do keys+=(equal minus); done
+xdotool key --delay 20 "${keys[@]}"
+clicks=()
+for ((i = 0; i < 200; ++i)); do clicks+=(mousedown 1 sleep 0.03 mouseup 1 sleep 0.03); done
+# shellcheck disable=SC2046
+xdotool mousemove $(pointer_to 40 40) "${clicks[@]}"
+sleep 1
+editor_hwm=$(hwm_kb "$editor_pid")
+editor_gl=$(renderer_of "$editor_pid")
+
+xdotool key Escape
+ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
+poll ended || fail "the editor did not end after Escape"
+wait "$editor_pid" || fail "the editor ended with status $?"
+[[ -s $log ]] || fail "the editor wrote no latency log"
+
+# ---- The bare window ----
+
+"$bare" >"$tmp/bare.out" 2>&1 &
+bare_pid=$!
+pids+=("$bare_pid")
+found_bare() { [[ -n $(window_of bare_window) ]]; }
+poll found_bare || fail "the bare window did not appear"
+sleep 5
+bare_hwm=$(hwm_kb "$bare_pid")
+bare_gl=$(renderer_of "$bare_pid")
+kill "$bare_pid"
+wait "$bare_pid" || true
+
+# ---- The figures ----
+
+echo "machine:          $(nproc) processors, $(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "GL driver:        editor ${editor_gl:-none}; bare window ${bare_gl:-none}"
+echo "idle CPU:         $idle % of one core"
+sort -n "$log" | awk '
+  { v[NR] = $1 }
+  END {
+    m = int((NR + 1) / 2); p = int(NR * 0.99); if (p < NR * 0.99) p++
+    printf "latency:          %d samples; median %.3f ms, 99th percentile %.3f ms, maximum %.3f ms\n",
+           NR, v[m] / 1000, v[p] / 1000, v[NR] / 1000
+  }'
+echo "peak memory:      editor $(mb "$editor_hwm") MB, bare window $(mb "$bare_hwm") MB," \
+  "difference $(mb $((editor_hwm - bare_hwm))) MB"

@@ -1,0 +1,13 @@
+// Replay scripts: keyboard, mouse and clock for the editor on the headless machine.
+#pragma once
+
+#include <string>
+
+using replay_observer = void (*)();  // called at every keyboard poll and read of a run
+
+// Reads a whole script; false, with "LINE: what was wrong" in error, when a line cannot be read.
+bool read_replay_script(const std::string& text, std::string& error);
+
+// Runs the editor's main on a fresh headless machine with the script last read; dumps go to
+// dump_folder. A dump that cannot be written ends the process with status 1 and its message.
+void run_replay_script(const std::string& dump_folder, replay_observer watch = nullptr);
