@@ -18,7 +18,7 @@
 
 struct file_stream {
   FILE* file = nullptr;
-  bool failed = false;       // a write came up short
+  bool failed = false;       // a read or a write failed
   std::string temporary;     // replacing: the file being written
   std::string target;        // replacing: the file it will become
 };
@@ -83,8 +83,13 @@ file_stream* file_open_read(const char* name) {
   return stream;
 }
 
+// After a failed read the file ends there: later reads get nothing, as from a short file.
 size_t file_read(void* data, size_t size, size_t count, file_stream* file) {
-  if (size == 0 || fails()) return 0;
+  if (size == 0 || file->failed) return 0;
+  if (fails() || std::ferror(file->file)) {
+    file->failed = true;
+    return 0;
+  }
   return std::fread(data, 1, size * count, file->file) / size;
 }
 
