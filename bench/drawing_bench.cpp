@@ -28,7 +28,7 @@ namespace {
 // ---- The pixels everything draws on ----
 
 SDL_Surface* screen_surface = nullptr;  // the frame buffer itself, as SDL sees it
-uint8_t image16[256];                   // a 16x16 image: the mouse arrow's shape with colours
+uint8_t image16[256];                   // a 16x16 sprite: a ball with a rim, on colour 0
 uint8_t rle16[2 * 64];                  // the same image as runs
 SDL_Surface* image_surface = nullptr;   // image16 as an 8-bit surface
 SDL_Surface* glyph_surface = nullptr;   // glyph 'A' pre-rendered as an 8x8 surface
@@ -55,7 +55,10 @@ SDL_Surface* glyph_as_surface(uint8_t code) {
 void prepare_pixels() {
   screen_surface = SDL_CreateRGBSurfaceWithFormatFrom(screen, screen_width, screen_height, 8, screen_width,
                                                       SDL_PIXELFORMAT_INDEX8);
-  for (int i = 0; i < 256; ++i) image16[i] = static_cast<uint8_t>((i % 16 < i / 16) ? 1 + (i % 7) : 0);
+  for (int i = 0; i < 256; ++i) {
+    const double dx = i % 16 - 7.5, dy = i / 16 - 7.5, distance = dx * dx + dy * dy;
+    image16[i] = static_cast<uint8_t>(distance > 56 ? 0 : distance > 30 ? 4 : 12);
+  }
   int runs = 0;
   for (int i = 0; i < 256;) {
     int n = 1;

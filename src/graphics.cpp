@@ -100,6 +100,14 @@ void put_rotated_span(uint8_t* row, const uint8_t* image, uint16_t u, uint16_t v
   }
 }
 
+// Copies count pixels of an image row to screen row sy from column sx on, leaving out what lies
+// off the screen.
+void put_image_row(int sx, long sy, const uint8_t* pixels, int count) {
+  if (sy < 0 || sy >= screen_height) return;
+  const int first = std::max(0, -sx), last = std::min(count, screen_width - sx);
+  if (first < last) copy_pixels(screen + (screen_width * sy + sx + first), pixels + first, last - first);
+}
+
 }  // namespace
 
 uint16_t cos_table[256];
@@ -151,17 +159,26 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
 }
 
 void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
-  long k = 0;  // the image pixel the next run starts at
+  // Runs are laid into one image row at a time, each as a whole 16-byte store of its colour that
+  // the next run overwrites from where this one ends; a finished row goes to the screen at once.
+  uint8_t row_pixels[32];
+  int column = 0;  // where the next run starts in the image row
+  long row = y;    // the screen row of that image row
   for (const uint8_t* run = image; run[0] != 0; run += 2) {
+    pixels16 color;
+    std::memset(&color, run[1], sizeof color);
     for (int left = run[0]; left > 0;) {
-      const int column = static_cast<int>(k % 16), count = std::min(left, 16 - column);
-      const long sy = y + k / 16;
-      if (sy >= screen_height) return;  // rows only grow: the rest lies below the screen
-      fill_on_screen(x + column, static_cast<int>(sy), count, run[1]);
-      k += count;
+      const int count = std::min(left, 16 - column);
+      std::memcpy(row_pixels + column, &color, 16);
       left -= count;
+      column += count;
+      if (column < 16) continue;
+      put_image_row(x, row, row_pixels, 16);
+      column = 0;
+      if (++row >= screen_height) return;  // rows only grow: the rest lies below the screen
     }
   }
+  put_image_row(x, row, row_pixels, column);  // the pixels of a last, partial row
 }
 
 void box(uint8_t option, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) {
