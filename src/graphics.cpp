@@ -83,20 +83,43 @@ struct rotation_steps {
   uint16_t right_x, right_y;
 };
 
+// Whether the sample of square column c lies in the sprite: u and v below 4096.
+bool sample_in_sprite(uint32_t u, uint32_t v, rotation_steps step, int c) {
+  return ((u + static_cast<uint32_t>(c) * step.right_x) & 0xF000) == 0 &&
+         ((v - static_cast<uint32_t>(c) * step.right_y) & 0xF000) == 0;
+}
+
+// Steps shorter than 4096 in both directions cannot jump over the sprite, and sixteen of them
+// cannot reach it twice, so the columns whose samples lie in it form one unbroken stretch.
+bool samples_in_one_stretch(rotation_steps step) {
+  const int dx = static_cast<int16_t>(step.right_x), dy = static_cast<int16_t>(step.right_y);
+  return dx > -4096 && dx < 4096 && dy > -4096 && dy < 4096;
+}
+
 void put_rotated_span(uint8_t* row, const uint8_t* image, uint16_t u, uint16_t v, rotation_steps step, int first,
                       int last) {
   // u and v run in 32 bits; only their low 16 bits count, so the sums wrap as 16-bit values do.
+  if (samples_in_one_stretch(step)) {
+    // Narrow the span to that stretch, then sample without testing each pixel.
+    int from = first, to = last;
+    while (from < to && !sample_in_sprite(u, v, step, from)) ++from;
+    while (to > from && !sample_in_sprite(u, v, step, to - 1)) --to;
+    uint32_t su = u + static_cast<uint32_t>(from) * step.right_x;
+    uint32_t sv = v - static_cast<uint32_t>(from) * step.right_y;
+    for (int c = from; c < to; ++c, su += step.right_x, sv -= step.right_y) {
+      const uint8_t p = image[(sv >> 4 & 0xF0) | (su >> 8 & 0x0F)];
+      if (p != 2) row[c - first] = p;
+    }
+    return;
+  }
   uint32_t su = u + static_cast<uint32_t>(first) * step.right_x;
   uint32_t sv = v - static_cast<uint32_t>(first) * step.right_y;
-  for (int c = first; c < last; ++c) {
-    // A sample in the sprite has u and v below 4096. The choice is made with masks rather than
-    // jumps, since it flips often along a turned row.
+  for (int c = first; c < last; ++c, su += step.right_x, sv -= step.right_y) {
+    // The choice is made with masks rather than jumps, since with long steps it flips often.
     const uint8_t p = image[(sv >> 4 & 0xF0) | (su >> 8 & 0x0F)];
     const uint32_t draw = ((su | sv) & 0xF000) == 0 && p != 2;
     const uint8_t mask = static_cast<uint8_t>(0 - draw);
     row[c - first] = static_cast<uint8_t>((p & mask) | (row[c - first] & ~mask));
-    su += step.right_x;
-    sv -= step.right_y;
   }
 }
 

@@ -131,7 +131,6 @@ void reference_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uin
 }
 
 TEST_F(rotated_sprite, any_arguments_change_the_pixels_the_walk_defines_and_nothing_off_the_screen) {
-  make_rotation_tables();
   std::mt19937 random(42);
   const auto coordinate = [&]() -> int16_t {
     switch (random() % 3) {
@@ -145,6 +144,20 @@ TEST_F(rotated_sprite, any_arguments_change_the_pixels_the_walk_defines_and_noth
     const int16_t sx = coordinate(), sy = coordinate(), l = coordinate(), t = coordinate(), rr = coordinate(),
                   b = coordinate();
     const uint8_t option = static_cast<uint8_t>(random() % 4), angle = static_cast<uint8_t>(random());
+    make_rotation_tables();
+    const auto use_steps = [&](int right_x, int right_y, int down_x, int down_y) {
+      steps(right_x, right_y, down_x, down_y);
+      std::swap(cos_table[angle], cos_table[index]);
+      std::swap(sin_table[angle], sin_table[index]);
+      std::swap(cos_table2[angle], cos_table2[index]);
+      std::swap(sin_table2[angle], sin_table2[index]);
+    };
+    if (trial % 4 == 0) {  // any steps at all, also ones that jump over the sprite
+      use_steps(random() & 0xFFFF, random() & 0xFFFF, random() & 0xFFFF, random() & 0xFFFF);
+    } else if (trial % 4 == 1) {  // steps around the longest that cannot jump over it
+      const int a = 4095 + static_cast<int>(random() % 3) - 1;
+      use_steps(a, -a, a / 2, -a / 3);
+    }
     std::fill(screen, screen + screen_size, 200);
     reference_rotated(sx, sy, sprite, option, angle, l, t, rr, b);
     const std::vector<uint8_t> expected(screen, screen + screen_size);
