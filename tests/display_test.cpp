@@ -2,6 +2,7 @@
 // the retrace bit, and console text shown on the picture.
 #include "platform/vga_palette.h"
 #include "test_support.h"
+#include "text.h"
 
 using namespace gfxlib;
 using test::area_is;
@@ -110,6 +111,23 @@ TEST_F(display, text_position_moves_console_text_and_the_last_row_scrolls) {
   EXPECT_FALSE(area_is(cell_x, cell_y - 8, cell_x + 7, cell_y - 1, 0));  // moved up one text row
   EXPECT_TRUE(area_is(0, 192, 319, 199, 0));
   EXPECT_EQ(pixel(0, 0), 0);  // the top row scrolled away
+}
+
+TEST_F(display, print_writes_at_a_text_column_and_row_without_a_line_end) {
+  _setvideomode(graphics_mode);
+  print("||", 3, 2);  // column 3, row 2: the cells at x 16 and 24, y 8
+  print("|", 1, 1);
+  EXPECT_EQ(headless_printed(), "|||");
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      const uint8_t expected = (console_font['|'][r] >> c & 1) ? 15 : 0;
+      ASSERT_EQ(pixel(16 + c, 8 + r), expected);
+      ASSERT_EQ(pixel(24 + c, 8 + r), expected);
+      ASSERT_EQ(pixel(c, r), expected);
+    }
+  }
+  EXPECT_TRUE(area_is(8, 0, 319, 7, 0));
+  EXPECT_TRUE(area_is(32, 8, 319, 15, 0));
 }
 
 }  // namespace
