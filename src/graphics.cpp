@@ -9,20 +9,19 @@
 
 namespace {
 
-// The part of an image row that lies on the screen: image columns first..last-1.
-struct visible_span {
-  int first, last;
+// The part of a width x height image at (x, y) that lies on the screen.
+struct on_screen_part {
+  int image_offset;   // the first image byte shown
+  int screen_offset;  // the screen byte it goes to
+  int rows, columns;  // how many rows and columns show; 0 when none
 };
 
-visible_span columns_on_screen(int16_t x, uint16_t width) {
-  return {std::max(0, -x), std::min<int>(width, screen_width - x)};
-}
-
-// Calls copy_row(screen row, image row) for every image row that lies on the screen; rows above
-// the screen are passed over, and the first row below it ends the walk.
-template <typename RowCopy>
-void for_rows_on_screen(int16_t y, uint16_t height, RowCopy copy_row) {
-  for (int r = std::max(0, -y); r < height && y + r < screen_height; ++r) copy_row(y + r, r);
+on_screen_part part_on_screen(int16_t x, int16_t y, uint16_t width, uint16_t height) {
+  const int first_column = std::max(0, -x), last_column = std::min<int>(width, screen_width - x);
+  const int first_row = std::max(0, -y), last_row = std::min<int>(height, screen_height - y);
+  if (first_column >= last_column || first_row >= last_row) return {0, 0, 0, 0};
+  return {first_row * width + first_column, (y + first_row) * screen_width + x + first_column, last_row - first_row,
+          last_column - first_column};
 }
 
 // Fills count pixels of screen row sy from column sx on, leaving out what lies off the screen.
@@ -222,25 +221,19 @@ void box(uint8_t option, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t
 
 void put_image(int16_t x, int16_t y, const uint8_t* image, uint16_t width, uint16_t height, uint16_t option) {
   if (option != image_opaque && option != image_transparent) return;
-  const visible_span span = columns_on_screen(x, width);
-  if (span.first >= span.last) return;
-  for_rows_on_screen(y, height, [&](int screen_row, int image_row) {
-    const uint8_t* source = image + image_row * width + span.first;
-    uint8_t* target = screen + (screen_row * screen_width + x + span.first);
-    const int count = span.last - span.first;
-    if (option == image_opaque) {
-      copy_pixels(target, source, count);
-    } else {
-      copy_nonzero_pixels(target, source, count);
-    }
-  });
+  const on_screen_part part = part_on_screen(x, y, width, height);
+  const uint8_t* source = image + part.image_offset;
+  uint8_t* target = screen + part.screen_offset;
+  if (option == image_opaque) {
+    for (int r = 0; r < part.rows; ++r, source += width, target += screen_width) copy_pixels(target, source, part.columns);
+  } else {
+    for (int r = 0; r < part.rows; ++r, source += width, target += screen_width) copy_nonzero_pixels(target, source, part.columns);
+  }
 }
 
 void get_image(int16_t x, int16_t y, uint8_t* image, uint16_t width, uint16_t height) {
-  const visible_span span = columns_on_screen(x, width);
-  if (span.first >= span.last) return;
-  for_rows_on_screen(y, height, [&](int screen_row, int image_row) {
-    copy_pixels(image + image_row * width + span.first, screen + (screen_row * screen_width + x + span.first),
-                span.last - span.first);
-  });
+  const on_screen_part part = part_on_screen(x, y, width, height);
+  uint8_t* target = image + part.image_offset;
+  const uint8_t* source = screen + part.screen_offset;
+  for (int r = 0; r < part.rows; ++r, source += screen_width, target += width) copy_pixels(target, source, part.columns);
 }
