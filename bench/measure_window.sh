@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the editor in a real SDL2 window on its own virtual X display:
-#  - idle processor time, over 10 s while colours 252-255 cycle, as a percentage of one core;
+#  - idle processor time over 10 s, as a percentage of one core, while colours 252-255 cycle
+#    unseen (all black, as in the default palette) and then visibly (four different colours);
 #  - the time from taking a key press or button press from SDL's queue to the end of the present
 #    that follows it (the editor's GLYPH13_LATENCY_LOG), over 500 keys and 200 clicks;
 #  - peak resident memory (VmHWM) of the editor after use, and of bench/bare_window, a bare SDL2
@@ -81,10 +82,6 @@ window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 # ---- The editor ----
 
 cp "$build/defaults/fnt8x8.fnt" "$build/defaults/mode13h.pal" "$tmp/"
-# Colours 252-255 are black in the default file, so their cycling would show nothing: give them
-# four different colours (0-63 levels) so that each step is a visible change and a present.
-printf '\077\000\000\000\077\000\000\000\077\077\077\000' |
-  dd of="$tmp/mode13h.pal" bs=1 seek=756 conv=notrunc status=none
 
 log=$tmp/latency.log
 (cd "$tmp" && GLYPH13_LATENCY_LOG=$log exec "$editor") >"$tmp/editor.out" 2>"$tmp/editor.err" &
@@ -102,14 +99,27 @@ pointer_to() {  # picture pixel (x, y) as a root position
 # shellcheck disable=SC2046
 xdotool mousemove $(pointer_to 300 185)  # the text area: the pointer rests where a press does nothing
 
-sleep 2
+# Processor time of the editor over 10 s, as a percentage of one core.
 hz=$(getconf CLK_TCK)
-t0=$(ticks "$editor_pid")
-s0=$(date +%s.%N)
-sleep 10
-t1=$(ticks "$editor_pid")
-s1=$(date +%s.%N)
-idle=$(awk -v t=$((t1 - t0)) -v hz="$hz" -v s0="$s0" -v s1="$s1" 'BEGIN {printf "%.2f", 100 * t / hz / (s1 - s0)}')
+idle_cpu() {
+  local t0 t1 s0 s1
+  t0=$(ticks "$editor_pid") s0=$(date +%s.%N)
+  sleep 10
+  t1=$(ticks "$editor_pid") s1=$(date +%s.%N)
+  awk -v t=$((t1 - t0)) -v hz="$hz" -v s0="$s0" -v s1="$s1" 'BEGIN {printf "%.2f", 100 * t / hz / (s1 - s0)}'
+}
+
+# Colours 252-255 are black in the default file: their cycling writes the registers 4 times a
+# second but shows nothing.
+sleep 2
+idle_black=$(idle_cpu)
+# Given four different colours there (0-63 levels) and loaded with g, each step of the cycling is
+# a visible change of the picture, to be presented.
+printf '\077\000\000\000\077\000\000\000\077\077\077\000' |
+  dd of="$tmp/mode13h.pal" bs=1 seek=756 conv=notrunc status=none
+xdotool key g
+sleep 2
+idle=$(idle_cpu)
 
 # 500 keystrokes, '=' (the same command as '+') and '-' in turn, each repainting the character
 # map; then 200 clicks on one cell of the editing grid, each flipping a pixel of the glyph.
@@ -147,13 +157,22 @@ wait "$bare_pid" || true
 
 echo "machine:          $(nproc) processors, $(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo "GL driver:        editor ${editor_gl:-none}; bare window ${bare_gl:-none}"
-echo "idle CPU:         $idle % of one core"
-sort -n "$log" | awk '
-  { v[NR] = $1 }
-  END {
-    m = int((NR + 1) / 2); p = int(NR * 0.99); if (p < NR * 0.99) p++
-    printf "latency:          %d samples; median %.3f ms, 99th percentile %.3f ms, maximum %.3f ms\n",
-           NR, v[m] / 1000, v[p] / 1000, v[NR] / 1000
-  }'
+echo "idle CPU:         $idle % of one core while colours 252-255 cycle visibly" \
+  "($idle_black % while they are all black)"
+# Prints the count, median, 99th percentile and maximum (nearest rank) of the times on its input.
+stats() {
+  sort -n | awk '{ v[NR] = $1 }
+    END {
+      m = int((NR + 1) / 2); p = int(NR * 0.99); if (p < NR * 0.99) p++
+      printf "%d samples; median %.3f ms, 99th percentile %.3f ms, maximum %.3f ms\n",
+             NR, v[m] / 1000, v[p] / 1000, v[NR] / 1000
+    }'
+}
+echo "latency:          $(stats <"$log")"
+# The log is in the order the presses were taken: g, the 500 keys, then the 200 clicks.
+if (($(wc -l <"$log") == 701)); then
+  echo "  of the keys:    $(tail -n 700 "$log" | head -n 500 | stats)"
+  echo "  of the clicks:  $(tail -n 200 "$log" | stats)"
+fi
 echo "peak memory:      editor $(mb "$editor_hwm") MB, bare window $(mb "$bare_hwm") MB," \
   "difference $(mb $((editor_hwm - bare_hwm))) MB"

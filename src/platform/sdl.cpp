@@ -151,16 +151,20 @@ bool colors_dirty = true;    // argb must be rebuilt from the registers
 uint8_t shown[screen_size];  // the picture as last presented
 bool shown_valid = false;    // shown and the texture hold a presented picture
 
-void rebuild_colors() {
+// Rebuilds argb from the registers; true when a colour came out different.
+bool rebuild_colors() {
   const uint8_t* dac = dac_registers();
+  bool differ = false;
   for (int i = 0; i < 256; ++i) {
     uint32_t color = 0xFF000000u;
     for (int channel = 0; channel < 3; ++channel) {
       const uint32_t level = (dac[3 * i + channel] * 255u + 31u) / 63u;  // 6-bit level to 8-bit
       color |= level << (16 - 8 * channel);
     }
+    differ = differ || argb[i] != color;
     argb[i] = color;
   }
+  return differ;
 }
 
 void upload_picture() {
@@ -196,23 +200,26 @@ placement picture_placement() {
 void draw_window() {
   const placement p = picture_placement();
   const SDL_Rect target{p.left, p.top, p.scale * screen_width, p.scale * screen_height};
-  check(SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255), "cannot set the border colour");
-  check(SDL_RenderClear(renderer), "cannot clear the window");
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  if (target.w != width || target.h != height) {  // black borders round a picture that is smaller
+    check(SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255), "cannot set the border colour");
+    check(SDL_RenderClear(renderer), "cannot clear the window");
+  }
   check(SDL_RenderCopy(renderer, texture, nullptr, &target), "cannot draw the picture");
   SDL_RenderPresent(renderer);
   latency_presented();
 }
 
 // Shows the picture when it or the colours changed since the last time, or when forced (the
-// window was uncovered or resized and must be drawn again).
+// window was uncovered or resized and must be drawn again). Registers written with the colours
+// they held (the cycling of four black entries) change nothing on the screen.
 void present(bool force) {
   if (window == nullptr) return;
-  const bool changed = colors_dirty || !shown_valid || std::memcmp(shown, screen, screen_size) != 0;
-  if (changed) {
-    if (colors_dirty) rebuild_colors();
-    colors_dirty = false;
-    upload_picture();
-  }
+  const bool recolored = colors_dirty && rebuild_colors();
+  colors_dirty = false;
+  const bool changed = recolored || !shown_valid || std::memcmp(shown, screen, screen_size) != 0;
+  if (changed) upload_picture();
   if (changed || force) draw_window();
 }
 
@@ -438,7 +445,7 @@ void backend_move_pointer(uint16_t x, uint16_t y) {
   pointer_y = y;
   if (window == nullptr) return;
   const placement p = picture_placement();
-  SDL_WarpMouseInWindow(window, static_cast<int>((p.left + x * p.scale / 2) / p.pixels_per_point_x),
+  SDL_WarpMouseInWindow(window, static_cast<int>((p.left + x * p.scale / 2 + p.scale / 4) / p.pixels_per_point_x),
                         static_cast<int>((p.top + y * p.scale + p.scale / 2) / p.pixels_per_point_y));
 }
 
