@@ -2,10 +2,16 @@
 #   make run   install what is missing, build, and start the editor in run/
 #   make test  install what is missing, build normally and with sanitizers, and run every test
 #   make bench the drawing benchmark
-.PHONY: run test bench build build-asan deps-run deps-test clean
+#   make fuzz  every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, in build-fuzz/)
+#   make soak  SOAK_EVENTS random input events through the whole editor under the sanitizers
+.PHONY: run test bench build build-asan deps-run deps-test clean fuzz soak
 
-RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev
+RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
+  console-setup-linux bdf2psf
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+SOAK_EVENTS ?= 1000000
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 # Installs the Debian packages of $(1) that are not installed yet, with sudo when not root.
@@ -50,5 +56,18 @@ test: deps-test build build-asan
 bench: deps-test build
 	build/drawing_bench
 
+# The fuzz targets, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer, each run
+# for FUZZ_SECONDS on a copy of its corpus; a finding fails the run (see fuzz/run.sh).
+fuzz:
+	$(call install_missing,$(RUN_PACKAGES) $(FUZZ_PACKAGES))
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DGLYPH13_FUZZ=ON -DGLYPH13_SANITIZE=ON -DGLYPH13_WINDOW_TEST=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+# The long soak, under AddressSanitizer and UndefinedBehaviorSanitizer.
+soak: deps-test build-asan
+	build-asan/glyph13-soak --events $(SOAK_EVENTS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,14 @@
+// Fuzz target: glyph13-convert's PSF1 and PSF2 reader with its Unicode tables, under several
+// options, and a PSF round trip (see convert_checks.h).
+#include "convert_checks.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_support::enter_scratch_folder(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_support::require_no_problem(convert_checks::check_psf(data, size));
+  return 0;
+}

@@ -1,0 +1,169 @@
+// What the fuzz targets do with one input, shared with the regression test that replays every
+// input they ever found and their seed corpus: each check feeds the bytes to one of the editor's
+// readers in the current folder and returns what it found wrong, or an empty string. The
+// sanitizers are the main judge; the checks add what a reader must do with any bytes at all.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor.h"
+#include "font.h"
+#include "mouse.h"
+#include "palette.h"
+#include "platform/headless.h"
+#include "replay_script.h"
+#include "run_checks.h"
+
+namespace reader_checks {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<uint8_t>;
+
+inline bytes read_bytes(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const fs::path& name, const uint8_t* data, size_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// What a reader leaves in a table of the file's full size that held before: the file's bytes as
+// far as they reach, the old contents after that.
+inline bytes after_reading(const uint8_t* data, size_t size, const bytes& before) {
+  bytes expected = before;
+  std::copy(data, data + std::min(size, before.size()), expected.begin());
+  return expected;
+}
+
+// A pattern that an input rarely holds: shows which bytes a reader did not reach.
+inline bytes pattern(size_t size, uint8_t seed) {
+  bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(seed + 37 * i);
+  return b;
+}
+
+// ---- The font file ----
+
+inline bytes glyph_table() {
+  bytes b;
+  for (int k = 0; k < glyph_count; ++k) b.insert(b.end(), font[k], font[k] + glyph_rows);
+  return b;
+}
+
+inline void set_glyph_table(const bytes& b) {
+  for (int k = 0; k < glyph_count; ++k) std::copy(&b[glyph_rows * k], &b[glyph_rows * (k + 1)], font[k]);
+}
+
+// read_font and load of these bytes, then a save and a load of the result, on a table filled
+// with a pattern first.
+inline std::string font_round_trip(const uint8_t* data, size_t size) {
+  const std::string file = std::string(font_file) + ".fnt";
+  const bytes before = pattern(font_file_size, 0x5A);
+  set_glyph_table(before);
+  const bytes expected = after_reading(data, size, before);
+  if (read_font(font_file) != 1 || glyph_table() != expected) return "read_font did not read the file as it is";
+  set_glyph_table(before);
+  if (load(font_file) != 1 || glyph_table() != expected) return "load did not read the file as it is";
+  if (save(font_file) != 1 || read_bytes(file) != expected) return "save did not write the glyph table as it is";
+  set_glyph_table(pattern(font_file_size, 0xC3));
+  if (load(font_file) != 1 || glyph_table() != expected) return "load did not read back what save wrote";
+  return "";
+}
+
+inline void reset_machine() {
+  headless_reset();
+  font = nullptr;
+  mouse_cursor = mouse_background = nullptr;
+}
+
+inline std::string check_font_file(const uint8_t* data, size_t size) {
+  write_bytes(std::string(font_file) + ".fnt", data, size);
+  reset_machine();
+  std::string problem = allocate_memory() == 1 ? font_round_trip(data, size) : "allocate_memory failed";
+  free_memory();
+  const bool released = headless_releases() == headless_allocations() && headless_unknown_releases() == 0;
+  if (problem.empty() && !released) problem = "free_memory did not release exactly what was allocated";
+  return problem;
+}
+
+// ---- The palette file ----
+
+inline std::string check_palette_file(const uint8_t* data, size_t size) {
+  const std::string file = std::string(palette_file) + ".pal";
+  write_bytes(file, data, size);
+  reset_machine();
+  const bytes before = pattern(palette_size, 0xA5);
+  std::copy(before.begin(), before.end(), palette);
+  const bytes expected = after_reading(data, size, before);
+  if (read_palette(palette_file) != 1 || !std::equal(expected.begin(), expected.end(), palette)) {
+    return "read_palette did not read the file as it is";
+  }
+  if (write_palette(palette_file) != 1 || read_bytes(file) != expected) return "write_palette did not write the palette as it is";
+  std::fill(palette, palette + palette_size, 0);
+  if (read_palette(palette_file) != 1 || !std::equal(expected.begin(), expected.end(), palette)) {
+    return "read_palette did not read back what write_palette wrote";
+  }
+  return "";
+}
+
+// ---- Replay scripts ----
+
+// A refused script names the line: "N: cannot read ..." with N from 1 to the number of lines.
+inline bool names_a_line(const std::string& error, const std::string& text) {
+  const size_t digits = error.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos || digits > 9) return false;
+  const long line = std::stol(error.substr(0, digits));
+  const long lines = std::count(text.begin(), text.end(), '\n') + 1;
+  return line >= 1 && line <= lines && error.compare(digits, 14, ": cannot read ") == 0;
+}
+
+// Scripts are run only when they are short: this many lines, passes and dumps at most.
+inline constexpr unsigned long most_lines = 300, most_passes = 3000, most_dumps = 2;
+
+// Whether a script that was read is short enough to run here.
+inline bool short_enough(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  unsigned long lines = 0, passes = 0, dumps = 0;
+  while (std::getline(in, line) && lines <= most_lines) {
+    ++lines;
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string verb, number;
+    words >> verb >> number;
+    if (verb == "passes") passes += std::stoul(number);  // read_replay_script took it: at most 10 digits
+    if (verb == "dump") ++dumps;
+  }
+  return lines <= most_lines && passes <= most_passes && dumps <= most_dumps;
+}
+
+// The default font and palette as the build made them.
+inline const bytes& default_file(const char* name) {
+  static const bytes font_bytes = read_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt");
+  static const bytes palette_bytes = read_bytes(fs::path(GLYPH13_DEFAULTS) / "mode13h.pal");
+  return std::string(name) == "fnt8x8.fnt" ? font_bytes : palette_bytes;
+}
+
+// Reads the script; when it is read and short, runs it on the default font and palette in the
+// current folder, its dumps going to dump_folder, with the soak's checks on the run.
+inline std::string check_replay_script(const uint8_t* data, size_t size, const std::string& dump_folder) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  if (!read_replay_script(text, error)) return names_a_line(error, text) ? "" : "a refusal without its line: " + error;
+  if (!short_enough(text)) return "";
+  for (const char* name : {"fnt8x8.fnt", "mode13h.pal"}) write_bytes(name, default_file(name).data(), default_file(name).size());
+  fs::create_directories(dump_folder);
+  run_checks::start();
+  run_replay_script(dump_folder, run_checks::observe);
+  return run_checks::finish();
+}
+
+}  // namespace reader_checks

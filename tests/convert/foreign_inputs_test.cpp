@@ -1,0 +1,116 @@
+// Inputs written by other hands than ours: a BDF with tight glyph boxes, unencoded glyphs and a
+// registry of the font's own, a yaff with comments, properties, tags and character labels, a C header
+// of 128 glyphs in another style, and an 8x16 ROM cut to 8 rows.
+#include "convert_support.h"
+
+using namespace convert_test;
+
+namespace {
+
+class convert_foreign_inputs : public in_folder {
+ protected:
+  // Glyph code of an .fnt as rows of '#' and '.', leftmost pixel first.
+  static std::string drawn(const bytes& fnt, int code) {
+    std::string text;
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) text += (fnt[8 * code + r] >> c & 1) ? '#' : '.';
+      text += '\n';
+    }
+    return text;
+  }
+};
+
+constexpr const char* letter_a =
+    "..#.....\n"
+    ".#.#....\n"
+    "#...#...\n"
+    "#####...\n"
+    "#...#...\n"
+    "#...#...\n"
+    "........\n"
+    "........\n";
+
+TEST_F(convert_foreign_inputs, a_bdf_with_tight_boxes_places_each_glyph_by_its_box_in_the_cell) {
+  // 'A' is 5x6 standing on the baseline, one row above the bottom of the 8-row cell; ENCODING 66
+  // is a 2x2 box at the far right and bottom of the cell; an unencoded glyph is dropped.
+  write_text("tight.bdf",
+             "STARTFONT 2.1\nCOMMENT from elsewhere\nFONT -x-tight-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+             "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 6\nFONT_DESCENT 2\n"
+             "ENDPROPERTIES\nCHARS 3\n"
+             "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 5 6 0 0\nBITMAP\n20\n50\n88\nF8\n88\n88\nENDCHAR\n"
+             "STARTCHAR dot\nENCODING 66\nBBX 2 2 6 -2\nBITMAP\nC0\n40\nENDCHAR\n"
+             "STARTCHAR extra\nENCODING -1\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n");
+  const run_result r = convert("tight.bdf out.fnt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("1 glyphs have no place among the 256 codes of code page 437 and are dropped"), std::string::npos);
+  const bytes fnt = read_bytes("out.fnt");
+  EXPECT_EQ(drawn(fnt, 65), letter_a);
+  EXPECT_EQ(drawn(fnt, 66), "........\n........\n........\n........\n........\n........\n......##\n.......#\n");
+
+  // Under a registry other than ISO10646 the encoding is the code itself, so code 0x82 stays 0x82 (code page 437 would
+  // have taken it for U+0082, which it has no place for).
+  write_text("own.bdf",
+             "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"FontSpecific\"\n"
+             "CHARSET_ENCODING \"0\"\nENDPROPERTIES\nCHARS 1\n"
+             "STARTCHAR x\nENCODING 130\nBBX 8 8 0 -1\nBITMAP\nFF\n00\n00\n00\n00\n00\n00\n01\nENDCHAR\nENDFONT\n");
+  ASSERT_EQ(convert("own.bdf out2.fnt").status, 0);
+  EXPECT_EQ(drawn(read_bytes("out2.fnt"), 130), "########\n........\n........\n........\n........\n........\n........\n.......#\n");
+}
+
+TEST_F(convert_foreign_inputs, a_yaff_with_comments_properties_tags_and_character_labels_reads_its_glyphs) {
+  std::string a_rows, b_rows;
+  for (const char* row = letter_a; *row != '\0'; row += 9) {
+    a_rows += "    " + std::string(row, 8) + "\n";
+    b_rows += "\t" + std::string(row, 8) + "\n";
+  }
+  for (char& c : a_rows) c = c == '#' ? '@' : c;
+  for (char& c : b_rows) c = c == '#' ? '@' : c;
+  write_text("other.yaff",
+             "# a global comment\n\nname: Other 8px\nnotice:\n    Free to use.\n    Two lines.\n\n"
+             "# the letter A by its character\n'A':\nlatin_a:\n" + a_rows +
+             "\n    shift-up: -1\n\n"
+             "# code 0x01 and 2 by codepoint, and a Greek alpha that has no place\n0x01:\n2:\n" + b_rows +
+             "\nu+03B1, u+0301:\n    -\n");
+  const run_result r = convert("other.yaff out.fnt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const bytes fnt = read_bytes("out.fnt");
+  EXPECT_EQ(drawn(fnt, 65), letter_a);
+  EXPECT_EQ(drawn(fnt, 1), letter_a);
+  EXPECT_EQ(drawn(fnt, 2), letter_a);
+  EXPECT_NE(r.err.find("1 glyphs have no place among the 256 codes and are dropped"), std::string::npos) << r.err;
+}
+
+TEST_F(convert_foreign_inputs, a_c_header_of_128_glyphs_in_another_style_fills_the_first_codes) {
+  std::string header = "/* font8x8 in rows, bit 0 leftmost */\n#pragma once\nunsigned char font8x8_basic[128][8] = {\n";
+  for (int k = 0; k < 128; ++k) {
+    header += "    { ";
+    for (int r = 0; r < 8; ++r) header += (k == 65 ? std::to_string(r + 1) : r == 0 ? "0x00" : "00") + (r < 7 ? "," : "");
+    header += "},   // U+00" + std::to_string(k) + "\n";
+  }
+  header += "};\n";
+  write_text("basic.h", header);
+  ASSERT_EQ(convert("basic.h out.fnt").status, 0);
+  const bytes fnt = read_bytes("out.fnt");
+  EXPECT_EQ(bytes(fnt.begin() + 8 * 65, fnt.begin() + 8 * 66), (bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(bytes(fnt.begin() + 1024, fnt.end()), bytes(1024, 0));
+}
+
+TEST_F(convert_foreign_inputs, an_8x16_rom_is_cut_to_the_8_rows_with_the_most_ink_or_at_cut) {
+  bytes rom(4096, 0);
+  for (int k = 0; k < 256; ++k) {
+    for (int r = 3; r < 11; ++r) rom[16 * k + r] = 0x80;  // rows 3-10: the leftmost pixel
+    rom[16 * k + 14] = 0x01;                              // row 14: the rightmost
+  }
+  write_bytes("vga.rom", rom);
+  run_result r = convert("vga.rom out.fnt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the glyphs are 8x16; glyph13 holds 8 rows: pass --rows 8"), std::string::npos) << r.err;
+  r = convert("vga.rom out.fnt --rows 8");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("kept rows 3 to 10"), std::string::npos) << r.err;
+  EXPECT_EQ(drawn(read_bytes("out.fnt"), 200), "#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n");
+  ASSERT_EQ(convert("vga.rom out.fnt --rows 8 --cut 7").status, 0);
+  EXPECT_EQ(drawn(read_bytes("out.fnt"), 0), "#.......\n#.......\n#.......\n#.......\n........\n........\n........\n.......#\n");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Our output as other programs read it: FreeType loads our BDF and draws each glyph as we wrote
+// it; Debian's bdf2psf turns our BDF into a console font with the same glyphs as our own PSF; a
+// C++ compiler takes our header; and our code page 437 is the C library's.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <iconv.h>
+
+#include "convert.h"
+#include "convert_support.h"
+
+using namespace convert_test;
+
+namespace {
+
+class convert_other_tools : public in_folder {};
+
+// The glyph FreeType draws for a character, as 8 row bytes with the leftmost pixel in bit 7.
+bytes freetype_glyph(FT_Face face, char32_t u) {
+  if (FT_Load_Char(face, u, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return {};
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  if (bitmap.width != 8 || bitmap.rows != 8 || face->glyph->bitmap_top != 7) return {};
+  bytes rows;
+  for (unsigned r = 0; r < 8; ++r) rows.push_back(bitmap.buffer[r * bitmap.pitch]);
+  return rows;
+}
+
+TEST_F(convert_other_tools, freetype_loads_our_bdf_and_finds_every_glyph_by_its_unicode_character) {
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const bytes font = random_font(7);
+  write_bytes("in.fnt", font);
+  ASSERT_EQ(convert("in.fnt a.bdf").status, 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, "a.bdf", 0, &face), 0);
+  EXPECT_EQ(face->num_glyphs, 257);  // FreeType's BDF driver puts an empty glyph of its own first
+  EXPECT_TRUE(FT_IS_FIXED_WIDTH(face));
+  ASSERT_EQ(face->num_fixed_sizes, 1);
+  EXPECT_EQ(face->available_sizes[0].height, 8);
+  ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+  const std::vector<bytes> glyphs = fnt_as_psf_glyphs(font);
+  for (int code = 1; code < 256; ++code) EXPECT_EQ(freetype_glyph(face, cp437_unicode(code)), glyphs[code]) << code;
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// A bdf2psf character set: the Unicode characters of code page 437, one a line.
+void write_cp437_set(const fs::path& name) {
+  std::string text;
+  char line[16];
+  for (int code = 0; code < 256; ++code) {
+    std::snprintf(line, sizeof line, "U+%04X\n", static_cast<unsigned>(cp437_unicode(code)));
+    text += line;
+  }
+  write_text(name, text);
+}
+
+TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf) {
+  for (const bytes& font : {read_bytes(default_font()), random_font(8)}) {
+    write_bytes("in.fnt", font);
+    ASSERT_EQ(convert("in.fnt a.bdf").status, 0);
+    ASSERT_EQ(convert("in.fnt ours.psf").status, 0);
+    write_cp437_set("cp437.set");
+    write_text("none.equivalents", "");
+    const run_result r = run_shell("bdf2psf --fb a.bdf none.equivalents cp437.set 256 theirs.psf");
+    ASSERT_EQ(r.status, 0) << "bdf2psf (Debian package bdf2psf) failed: " << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(read_bytes("theirs.psf")));
+    const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(read_bytes("ours.psf")));
+    EXPECT_EQ(ours.size(), 256u);
+    for (const auto& [u, glyph] : ours) {
+      if (u == 0) continue;  // bdf2psf leaves U+0000 out of its table
+      ASSERT_TRUE(theirs.count(u)) << std::hex << static_cast<unsigned>(u);
+      EXPECT_EQ(theirs.at(u), glyph) << std::hex << static_cast<unsigned>(u);
+    }
+  }
+}
+
+TEST_F(convert_other_tools, a_debian_font_through_our_bdf_and_bdf2psf_keeps_its_glyphs) {
+  const fs::path font = "/usr/share/consolefonts/Lat15-VGA8.psf.gz";
+  ASSERT_TRUE(fs::exists(font)) << "console-setup-linux is not installed";
+  ASSERT_EQ(convert(font.string() + " a.bdf").status, 0);
+  ASSERT_EQ(convert(font.string() + " ours.psf").status, 0);
+  const run_result r = run_shell(
+      "bdf2psf a.bdf /usr/share/bdf2psf/standard.equivalents /usr/share/bdf2psf/fontsets/Lat15.256 256 theirs.psf");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(read_bytes("theirs.psf")));
+  const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(read_bytes("ours.psf")));
+  size_t same = 0;
+  for (const auto& [u, glyph] : theirs) {
+    if (!ours.count(u)) continue;  // a character bdf2psf drew through an equivalence
+    EXPECT_EQ(glyph, ours.at(u)) << std::hex << static_cast<unsigned>(u);
+    ++same;
+  }
+  EXPECT_GT(same, 200u);
+}
+
+TEST_F(convert_other_tools, a_compiler_takes_our_header_in_each_layout_and_gets_the_font_bytes) {
+  const bytes font = random_font(9);
+  write_bytes("in.fnt", font);
+  write_text("dump.cpp",
+             "#include <cstdio>\n#include \"font.h\"\n"
+             "int main() { std::fwrite(my_font, 1, sizeof my_font, stdout); }\n");
+  struct layout_case {
+    const char* layout;
+    bool columns, msb;
+  };
+  for (const layout_case& c : {layout_case{"row-lsb", false, false}, layout_case{"row-msb", false, true},
+                               layout_case{"column", true, false}}) {
+    SCOPED_TRACE(c.layout);
+    ASSERT_EQ(convert(std::string("in.fnt font.h --name my_font --layout ") + c.layout).status, 0);
+    const run_result built = run_shell(std::string(GLYPH13_CXX) + " -Wall -Werror -o dump dump.cpp && ./dump > got.bin");
+    ASSERT_EQ(built.status, 0) << built.err;
+    const bytes got = read_bytes("got.bin");
+    ASSERT_EQ(got.size(), 2048u);
+    for (int k = 0; k < 256; ++k) {
+      for (int r = 0; r < 8; ++r) {
+        for (int col = 0; col < 8; ++col) {
+          const bool set = font[8 * k + r] >> col & 1;
+          const uint8_t byte = got[8 * k + (c.columns ? col : r)];
+          const int bit = c.columns ? r : c.msb ? 7 - col : col;
+          ASSERT_EQ(set, (byte >> bit & 1) != 0) << "glyph " << k << " row " << r << " column " << col;
+        }
+      }
+    }
+  }
+}
+
+TEST(convert_code_page, code_page_437_is_the_c_librarys_ibm437_for_the_printable_codes) {
+  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int code = 32; code < 256; ++code) {
+    if (code == 127) continue;  // the C library keeps DEL a control, the PC drew a house
+    char in[1] = {static_cast<char>(code)};
+    char out[4];
+    char *from = in, *to = out;
+    size_t in_left = 1, out_left = 4;
+    ASSERT_NE(iconv(cd, &from, &in_left, &to, &out_left), static_cast<size_t>(-1)) << code;
+    const char32_t u = static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8 | static_cast<uint8_t>(out[2]) << 16;
+    EXPECT_EQ(cp437_unicode(code), u) << code;
+    EXPECT_EQ(cp437_code(u), code);
+  }
+  iconv_close(cd);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Round trips that lose nothing: fnt to every font format and back gives the same 2048 bytes, and
+// pal to every palette format and back the same 768 bytes, for the default files and for files
+// with every bit at random.
+#include "convert_support.h"
+
+using namespace convert_test;
+
+namespace {
+
+struct trip {
+  const char* file;     // the file in between
+  const char* options;  // given both ways
+};
+
+constexpr trip font_trips[] = {
+    {"a.psf", ""},
+    {"a.psf", "--psf2"},
+    {"a.psf.gz", ""},
+    {"a.psf", "--codepage none"},
+    {"a.bdf", ""},
+    {"a.bdf", "--codepage none"},
+    {"a.png", ""},
+    {"a.png", "--scale 3 --grid"},
+    {"a.png", "--ink dark --scale 2"},
+    {"a.h", ""},
+    {"a.h", "--layout row-msb"},
+    {"a.h", "--layout column"},
+    {"a.h", "--layout column-msb"},
+    {"a.yaff", ""},
+    {"a.yaff", "--codepage none"},
+    {"a.txt", ""},
+    {"a.f08", ""},
+    {"a.bin", "--bit-order lsb"},
+    {"a.rom", "--layout column"},
+    {"a.chr", "--layout column-msb"},
+    {"a.fnt", ""},
+};
+
+class convert_round_trips : public in_folder {};
+
+TEST_F(convert_round_trips, fnt_to_every_font_format_and_back_gives_the_same_2048_bytes) {
+  const std::vector<bytes> fonts = {read_bytes(default_font()), random_font(1), random_font(2)};
+  ASSERT_EQ(fonts[0].size(), 2048u);
+  for (const bytes& font : fonts) {
+    write_bytes("in.fnt", font);
+    for (const trip& t : font_trips) {
+      SCOPED_TRACE(std::string(t.file) + " " + t.options);
+      fs::remove("back.fnt");
+      const run_result there = convert(std::string("in.fnt ") + t.file + " " + t.options);
+      ASSERT_EQ(there.status, 0) << there.err;
+      EXPECT_EQ(there.err, "");
+      const run_result back = convert(std::string(t.file) + " back.fnt " + t.options);
+      ASSERT_EQ(back.status, 0) << back.err;
+      EXPECT_EQ(back.err, "");
+      EXPECT_EQ(read_bytes("back.fnt"), font);
+    }
+  }
+}
+
+TEST_F(convert_round_trips, standard_input_and_output_carry_the_same_bytes_as_files) {
+  write_bytes("in.fnt", random_font(3));
+  ASSERT_EQ(convert("in.fnt - --to psf > a.psf").status, 0);
+  ASSERT_EQ(convert("- back.fnt < a.psf").status, 0);  // the format told by its first bytes
+  EXPECT_EQ(read_bytes("back.fnt"), read_bytes("in.fnt"));
+  ASSERT_EQ(convert("- - --from fnt --to yaff < in.fnt > a.yaff").status, 0);
+  ASSERT_EQ(convert("- - --from yaff --to fnt < a.yaff > back2.fnt").status, 0);
+  EXPECT_EQ(read_bytes("back2.fnt"), read_bytes("in.fnt"));
+}
+
+constexpr trip palette_trips[] = {
+    {"a.gpl", ""}, {"a.pal", "--to jasc"}, {"a.png", ""}, {"a.png", "--scale 3"}, {"a.pal", ""},
+};
+
+TEST_F(convert_round_trips, pal_to_every_palette_format_and_back_gives_the_same_768_bytes) {
+  bytes every_value(768);
+  for (size_t i = 0; i < every_value.size(); ++i) every_value[i] = static_cast<uint8_t>(i * 7 % 64);
+  for (const bytes& pal : {read_bytes(default_palette()), every_value}) {
+    ASSERT_EQ(pal.size(), 768u);
+    write_bytes("in.pal", pal);
+    for (const trip& t : palette_trips) {
+      SCOPED_TRACE(std::string(t.file) + " " + t.options);
+      const std::string back_options = std::string(t.options) == "--to jasc" ? "" : t.options;
+      ASSERT_EQ(convert(std::string("in.pal ") + t.file + " " + t.options).status, 0);
+      const run_result back = convert(std::string(t.file) + " back.pal " + back_options);
+      ASSERT_EQ(back.status, 0) << back.err;
+      EXPECT_EQ(read_bytes("back.pal"), pal);
+    }
+  }
+}
+
+TEST_F(convert_round_trips, six_bit_values_become_eight_bit_rounded_and_back_to_the_nearest) {
+  bytes pal(768, 0);
+  const uint8_t six[] = {0, 1, 31, 32, 62, 63};
+  for (size_t i = 0; i < sizeof six; ++i) pal[i] = six[i];
+  write_bytes("in.pal", pal);
+  ASSERT_EQ(convert("in.pal a.pal --to jasc").status, 0);
+  const std::string text = read_text("a.pal");
+  const std::string start = "JASC-PAL\r\n0100\r\n256\r\n0 4 125\r\n130 251 255\r\n0 0 0\r\n";
+  EXPECT_EQ(text.substr(0, start.size()), start);
+  // 8-bit values from elsewhere go to the nearest 6-bit value: 2 -> 0, 3 -> 1, 252 -> 62, 254 -> 63.
+  write_text("b.gpl", "GIMP Palette\nName: x\n#\n2 3 252\n254 128 127\n");
+  const run_result r = convert("b.gpl b.pal");
+  ASSERT_EQ(r.status, 0);
+  const bytes back = read_bytes("b.pal");
+  EXPECT_EQ(bytes(back.begin(), back.begin() + 6), (bytes{0, 1, 62, 63, 32, 31}));
+  EXPECT_NE(r.err.find("2 entries; entries 2 to 255 are black"), std::string::npos) << r.err;
+}
+
+}  // namespace

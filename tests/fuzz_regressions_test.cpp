@@ -1,0 +1,34 @@
+// The editor's readers on every input a fuzz target found a problem with and on their seed
+// corpus, through the very checks the fuzz targets make (fuzz/reader_checks.h).
+#include "../fuzz/reader_checks.h"
+#include "../fuzz/regression_inputs.h"
+#include "test_support.h"
+
+namespace {
+
+using reader_check = std::string (*)(const uint8_t* data, size_t size);
+
+void check_every_input(const std::string& target, reader_check check) {
+  const std::vector<std::filesystem::path> files = regression_inputs::inputs_of(target);
+  ASSERT_FALSE(files.empty()) << "no inputs for " << target;
+  for (const std::filesystem::path& file : files) {
+    const std::vector<uint8_t> input = test::file_bytes(file);
+    EXPECT_EQ(check(input.data(), input.size()), "") << file;
+  }
+}
+
+std::string check_replay_script(const uint8_t* data, size_t size) {
+  return reader_checks::check_replay_script(data, size, "dumps");
+}
+
+class fuzz_regressions : public test::fresh_machine {};
+
+TEST_F(fuzz_regressions, font_file_inputs) { check_every_input("font_file_fuzz", reader_checks::check_font_file); }
+
+TEST_F(fuzz_regressions, palette_file_inputs) {
+  check_every_input("palette_file_fuzz", reader_checks::check_palette_file);
+}
+
+TEST_F(fuzz_regressions, replay_script_inputs) { check_every_input("replay_script_fuzz", check_replay_script); }
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The binary font formats: the editor's .fnt, headerless raw fonts as ROM dumps and DOS tools keep
+// them, and the Linux console's PSF1 and PSF2 with their Unicode tables.
+#include "convert.h"
+
+namespace {
+
+std::string out_name(const options& opt) { return opt.output == "-" ? std::string("standard output") : opt.output; }
+
+// ---- fnt ----
+
+// The editor reads a short file as far as it reaches and a long one up to 2048 bytes.
+void note_fnt_length(const input& in, report& r) {
+  const size_t size = in.bytes.size();
+  if (size < code_count * cell_rows) {
+    note(r, where(in) + ": " + std::to_string(size) + " bytes, short of 2048: codes from " +
+                std::to_string(size / cell_rows) + " on are (partly) empty, as the editor reads it");
+  } else if (size > code_count * cell_rows) {
+    note(r, where(in) + ": the " + std::to_string(size - 2048) + " bytes after the first 2048 are not read");
+  }
+}
+
+// ---- raw ----
+
+struct raw_shape {
+  long offset, count, first, height;
+};
+
+// The glyph count and height that fill the whole file, for files of the usual sizes.
+bool shape_from_size(long available, raw_shape& shape) {
+  struct usual {
+    long size, count, height;
+  };
+  static constexpr usual sizes[] = {{768, 96, 8}, {1024, 128, 8}, {2048, 256, 8}, {3584, 256, 14}, {4096, 256, 16}};
+  for (const usual& u : sizes) {
+    if (u.size == available) {
+      shape.count = u.count;
+      shape.height = u.height;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report& r) {
+  const long size = static_cast<long>(in.bytes.size());
+  shape.offset = opt.offset.value_or(0);
+  if (shape.offset > size) {
+    return fail(r, where(in) + ": --offset " + std::to_string(shape.offset) + " is past the end of its " +
+                       std::to_string(size) + " bytes");
+  }
+  const long available = size - shape.offset;
+  shape.count = opt.count.value_or(0);
+  shape.height = opt.height.value_or(0);
+  if (shape.count == 0 && shape.height == 0 && !shape_from_size(available, shape)) {
+    return fail(r, where(in) + ": " + std::to_string(available) +
+                       " bytes are no whole font of the usual sizes (768, 1024, 2048, 3584 or 4096 bytes):"
+                       " pass --count (and --offset or --height)");
+  }
+  if (shape.height == 0) {
+    const bool tall = available == shape.count * 14 || available == shape.count * 16;
+    shape.height = tall ? available / shape.count : cell_rows;
+  }
+  if (shape.count == 0) shape.count = std::min<long>(available / shape.height, code_count);
+  shape.first = opt.first.value_or(shape.count == 96 ? 32 : 0);
+  const long need = shape.count * shape.height;
+  if (need > available) {
+    return fail(r, at_offset(in, in.bytes.size()) + ": the file ends here; " + std::to_string(shape.count) +
+                       " glyphs of " + std::to_string(shape.height) + " rows from offset " +
+                       std::to_string(shape.offset) + " need " + std::to_string(need) + " bytes");
+  }
+  if (need < available) {
+    note(r, where(in) + ": the " + std::to_string(available - need) + " bytes after the glyphs are not read");
+  }
+  return true;
+}
+
+bit_order raw_order(const options& opt) {
+  if (opt.order) return *opt.order;
+  return opt.run == byte_run::column ? bit_order::lsb : bit_order::msb;
+}
+
+// ---- psf ----
+
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void put_u16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8 & 0xFF);
+}
+
+void put_u32(std::string& out, uint32_t v) {
+  put_u16(out, v & 0xFFFF);
+  put_u16(out, v >> 16);
+}
+
+void put_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | u >> 6);
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | u >> 12);
+    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | u >> 18);
+    out += static_cast<char>(0x80 | (u >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+struct psf_layout {
+  size_t glyph_start;
+  long count, height, width;
+  bool table, utf8;
+};
+
+bool psf1_layout(const input& in, psf_layout& p, report& r) {
+  const std::vector<uint8_t>& b = in.bytes;
+  if (b.size() < 4) return fail(r, at_offset(in, b.size()) + ": the PSF1 header ends early");
+  if (b[2] > 7) return fail(r, at_offset(in, 2) + ": PSF1 mode " + std::to_string(b[2]) + " is not one of 0-7");
+  if (b[3] == 0) return fail(r, at_offset(in, 3) + ": PSF1 glyph height 0");
+  p = {4, b[2] & 1 ? 512 : 256, b[3], 8, (b[2] & 6) != 0, false};
+  return true;
+}
+
+bool psf2_layout(const input& in, psf_layout& p, report& r) {
+  const std::vector<uint8_t>& b = in.bytes;
+  if (b.size() < 32) return fail(r, at_offset(in, b.size()) + ": the PSF2 header ends early");
+  const uint32_t version = u32_at(b, 4), header = u32_at(b, 8), flags = u32_at(b, 12);
+  const uint32_t length = u32_at(b, 16), charsize = u32_at(b, 20), height = u32_at(b, 24), width = u32_at(b, 28);
+  if (version != 0) return fail(r, at_offset(in, 4) + ": PSF2 version " + std::to_string(version) + ", not 0");
+  if (header < 32 || header > b.size()) {
+    return fail(r, at_offset(in, 8) + ": PSF2 header size " + std::to_string(header) + " is not 32 to the file size");
+  }
+  if (width == 0 || height == 0 || height > 256 || length == 0 || length > 65536) {
+    return fail(r, at_offset(in, 16) + ": PSF2 " + std::to_string(length) + " glyphs of " + std::to_string(width) +
+                       "x" + std::to_string(height) + " pixels cannot be");
+  }
+  if (width > 8) {
+    return fail(r, at_offset(in, 28) + ": the glyphs are " + std::to_string(width) +
+                       " pixels wide; glyph13 holds 8");
+  }
+  if (charsize != height) {
+    return fail(r, at_offset(in, 20) + ": PSF2 glyph size " + std::to_string(charsize) + " bytes, but " +
+                       std::to_string(height) + " rows of one byte make " + std::to_string(height));
+  }
+  p = {header, static_cast<long>(length), static_cast<long>(height), static_cast<long>(width), (flags & 1) != 0, true};
+  return true;
+}
+
+// The Unicode entries of one glyph: code points up to the first sequence mark, then sequences.
+struct table_reader {
+  const input& in;
+  size_t at;
+  bool utf8;
+};
+
+bool take_unicode(table_reader& t, char32_t& u, report& r) {
+  const std::vector<uint8_t>& b = t.in.bytes;
+  if (t.utf8) {
+    if (b[t.at] == 0xFE || b[t.at] == 0xFF) {
+      u = b[t.at] == 0xFE ? 0xFFFE : 0xFFFF;
+      ++t.at;
+      return true;
+    }
+    const size_t start = t.at;
+    return take_utf8(b.data(), b.size(), t.at, u) || fail(r, at_offset(t.in, start) + ": bad UTF-8 in the Unicode table");
+  }
+  if (t.at + 2 > b.size()) return fail(r, at_offset(t.in, t.at) + ": the Unicode table ends early");
+  u = b[t.at] | b[t.at + 1] << 8;
+  t.at += 2;
+  return true;
+}
+
+bool read_entry(table_reader& t, std::vector<unicode_text>& entry, report& r) {
+  bool in_sequence = false;
+  while (true) {
+    if (t.at >= t.in.bytes.size()) return fail(r, at_offset(t.in, t.at) + ": the Unicode table ends early");
+    char32_t u;
+    if (!take_unicode(t, u, r)) return false;
+    if (u == 0xFFFF) return true;
+    if (u == 0xFFFE) {
+      in_sequence = true;
+      entry.emplace_back();
+    } else if (in_sequence) {
+      entry.back() += u;
+    } else {
+      entry.emplace_back(1, u);
+    }
+  }
+}
+
+bool read_psf_table(const input& in, const psf_layout& p, size_t at, font_data& font, report& r) {
+  table_reader t{in, at, p.utf8};
+  long dropped = 0;
+  for (long k = 0; k < p.count; ++k) {
+    std::vector<unicode_text> entry;
+    if (!read_entry(t, entry, r)) return false;
+    for (unicode_text& text : entry) {
+      if (text.empty()) return fail(r, at_offset(in, t.at) + ": an empty sequence in the Unicode table");
+    }
+    if (k < code_count) font.unicode[k] = std::move(entry);
+    else dropped += static_cast<long>(entry.size());
+  }
+  font.has_unicode = true;
+  if (dropped > 0) note(r, where(in) + ": the " + std::to_string(dropped) + " Unicode mappings of glyphs past 255 are dropped");
+  return true;
+}
+
+bool check_psf1_table(const font_data& font, const options& opt, report& r) {
+  for (int k = 0; k < code_count; ++k) {
+    for (const unicode_text& text : font.unicode[k]) {
+      for (char32_t u : text) {
+        if (u > 0xFFFD) {
+          return fail(r, out_name(opt) + ": code " + code_text(k) + " stands for " + unicode_name(u) +
+                             ", which PSF1 cannot hold: pass --psf2");
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool has_sequences(const font_data& font) {
+  for (const auto& entry : font.unicode) {
+    for (const unicode_text& text : entry) {
+      if (text.size() > 1) return true;
+    }
+  }
+  return false;
+}
+
+// Code points first, then each sequence after a sequence mark, then the end mark.
+void put_psf_table(const font_data& font, bool utf8, std::string& out) {
+  auto put = [&](char32_t u) { utf8 ? put_utf8(out, u) : put_u16(out, u); };
+  auto put_mark = [&](uint8_t mark) { utf8 ? void(out += static_cast<char>(mark)) : put_u16(out, 0xFF00 | mark); };
+  for (const auto& entry : font.unicode) {
+    for (const unicode_text& text : entry) {
+      if (text.size() == 1) put(text[0]);
+    }
+    for (const unicode_text& text : entry) {
+      if (text.size() == 1) continue;
+      put_mark(0xFE);
+      for (char32_t u : text) put(u);
+    }
+    put_mark(0xFF);
+  }
+}
+
+}  // namespace
+
+bool read_fnt(const input& in, const options&, font_data& font, report& r) {
+  note_fnt_length(in, r);
+  const size_t size = std::min<size_t>(in.bytes.size(), code_count * cell_rows);
+  for (size_t i = 0; i < size; ++i) font.glyphs[i / cell_rows][i % cell_rows] = in.bytes[i];
+  return true;
+}
+
+bool write_fnt(const font_data& font, const options&, std::string& out, report&) {
+  for (const glyph& g : font.glyphs) out.append(g.begin(), g.end());
+  return true;
+}
+
+bool read_raw(const input& in, const options& opt, font_data& font, report& r) {
+  raw_shape shape{};
+  if (!raw_shape_of(in, opt, shape, r)) return false;
+  const uint8_t* start = in.bytes.data() + shape.offset;
+  const byte_run run = opt.run.value_or(byte_run::row);
+  const bit_order order = raw_order(opt);
+  if (run == byte_run::column && shape.height != cell_rows) {
+    return fail(r, where(in) + ": a column layout needs 8-row glyphs, not " + std::to_string(shape.height));
+  }
+  std::vector<glyph> glyphs;
+  if (shape.height == cell_rows) {
+    for (long k = 0; k < shape.count; ++k) glyphs.push_back(glyph_from_bytes(start + k * cell_rows, run, order));
+  } else {
+    std::vector<uint8_t> rows(start, start + shape.count * shape.height);
+    if (order == bit_order::msb) {
+      for (uint8_t& row : rows) row = reverse_bits(row);
+    }
+    if (!fit_rows(rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
+  }
+  place_glyphs(glyphs, shape.first, where(in), font, r);
+  return true;
+}
+
+bool write_raw(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (opt.height && *opt.height != cell_rows) {
+    return fail(r, out_name(opt) + ": raw output has 8 rows a glyph, not " + std::to_string(*opt.height));
+  }
+  const long count = opt.count.value_or(code_count);
+  const long first = opt.first.value_or(count == 96 ? 32 : 0);
+  if (first + count > code_count) {
+    return fail(r, out_name(opt) + ": --first " + std::to_string(first) + " and --count " + std::to_string(count) +
+                       " run past code 255");
+  }
+  long left_out = 0;
+  for (long k = 0; k < code_count; ++k) {
+    if ((k < first || k >= first + count) && !is_blank(font.glyphs[k])) ++left_out;
+  }
+  if (left_out > 0) {
+    note(r, out_name(opt) + ": " + std::to_string(left_out) + " glyphs with ink outside codes " +
+                std::to_string(first) + " to " + std::to_string(first + count - 1) + " are not written");
+  }
+  const byte_run run = opt.run.value_or(byte_run::row);
+  for (long k = first; k < first + count; ++k) {
+    uint8_t bytes[cell_rows];
+    glyph_to_bytes(font.glyphs[k], run, raw_order(opt), bytes);
+    out.append(bytes, bytes + cell_rows);
+  }
+  return true;
+}
+
+bool read_psf(const input& in, const options& opt, font_data& font, report& r) {
+  const std::vector<uint8_t>& b = in.bytes;
+  psf_layout p{};
+  const bool psf1 = b.size() >= 2 && b[0] == 0x36 && b[1] == 0x04;
+  const bool psf2 = b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
+  if (!psf1 && !psf2) return fail(r, at_offset(in, 0) + ": not a PSF font (no PSF1 or PSF2 magic number)");
+  if (!(psf1 ? psf1_layout(in, p, r) : psf2_layout(in, p, r))) return false;
+  const size_t glyph_bytes = static_cast<size_t>(p.count * p.height);
+  if (b.size() - p.glyph_start < glyph_bytes) {
+    return fail(r, at_offset(in, b.size()) + ": the glyphs end early: " + std::to_string(p.count) + " glyphs of " +
+                       std::to_string(p.height) + " bytes need " + std::to_string(glyph_bytes) +
+                       " bytes after the header");
+  }
+  const uint8_t width_mask = static_cast<uint8_t>((1u << p.width) - 1);
+  std::vector<uint8_t> rows(b.begin() + p.glyph_start, b.begin() + p.glyph_start + glyph_bytes);
+  for (uint8_t& row : rows) row = reverse_bits(row) & width_mask;
+  std::vector<glyph> glyphs;
+  if (!fit_rows(rows, p.height, p.count, opt, where(in), glyphs, r)) return false;
+  place_glyphs(glyphs, 0, where(in), font, r);
+  if (p.count < code_count) note(r, where(in) + ": " + std::to_string(p.count) + " glyphs: the codes after them are empty");
+  return !p.table || read_psf_table(in, p, p.glyph_start + glyph_bytes, font, r);
+}
+
+bool write_psf(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (opt.psf2) {
+    out = "\x72\xB5\x4A\x86";
+    for (uint32_t field : {0u, 32u, font.has_unicode ? 1u : 0u, 256u, 8u, 8u, 8u}) put_u32(out, field);
+  } else {
+    if (font.has_unicode && !check_psf1_table(font, opt, r)) return false;
+    const int mode = font.has_unicode ? (has_sequences(font) ? 0x06 : 0x02) : 0;
+    out = {'\x36', '\x04', static_cast<char>(mode), static_cast<char>(cell_rows)};
+  }
+  for (const glyph& g : font.glyphs) {
+    for (uint8_t row : g) out += static_cast<char>(reverse_bits(row));
+  }
+  if (font.has_unicode) put_psf_table(font, opt.psf2, out);
+  return true;
+}

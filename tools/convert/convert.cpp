@@ -1,0 +1,400 @@
+// glyph13-convert INPUT OUTPUT [options]: converts between the editor's font and palette files and
+// the formats other tools and devices use. glyph13-convert --probe FILE: how a blob could be read.
+//
+// The format of each side comes from --from and --to, or from the file's name, or (for standard
+// input and unknown names) from the first bytes. The output is written only when the whole
+// conversion succeeded, through the platform layer's safe replace.
+#include <cstdio>
+#include <cstring>
+
+#include "convert.h"
+
+namespace {
+
+const char usage[] =
+    "usage: glyph13-convert INPUT OUTPUT [options]    (- is standard input or output)\n"
+    "       glyph13-convert --probe FILE\n"
+    "fonts: fnt raw psf bdf png h yaff txt; palettes: pal gpl jasc swatch\n"
+    "  --from FMT, --to FMT      the format of a side, when its name does not tell\n"
+    "  --bit-order msb|lsb       raw, h: the bit of the leftmost (column layout: top) pixel\n"
+    "  --layout L                raw, h: row or column, or row-msb, row-lsb, column-msb, column-lsb\n"
+    "  --offset N --count N --first N --height N   raw: where the glyphs are and which codes they get\n"
+    "  --rows 8 [--cut N]        raw, psf: keep 8 rows of taller glyphs (from row N)\n"
+    "  --psf2                    psf: write PSF2 rather than PSF1\n"
+    "  --codepage 437|none       psf, bdf, yaff: the Unicode table, or the raw codes\n"
+    "  --scale N --grid --ink light|dark            png: pixel size, cell grid, ink colour\n"
+    "  --name NAME               h: the array; bdf, yaff, gpl: the name inside\n";
+
+enum class kind { font, palette };
+
+struct format_entry {
+  const char* name;
+  format f;
+  kind k;
+  bool (*read_font)(const input&, const options&, font_data&, report&);
+  bool (*write_font)(const font_data&, const options&, std::string&, report&);
+  bool (*read_palette)(const input&, const options&, palette_data&, report&);
+  bool (*write_palette)(const palette_data&, const options&, std::string&, report&);
+  bool unicode;  // carries a Unicode table
+};
+
+const format_entry formats[] = {
+    {"fnt", format::fnt, kind::font, read_fnt, write_fnt, nullptr, nullptr, false},
+    {"raw", format::raw, kind::font, read_raw, write_raw, nullptr, nullptr, false},
+    {"psf", format::psf, kind::font, read_psf, write_psf, nullptr, nullptr, true},
+    {"bdf", format::bdf, kind::font, read_bdf, write_bdf, nullptr, nullptr, true},
+    {"png", format::png, kind::font, read_png_sheet, write_png_sheet, nullptr, nullptr, false},
+    {"h", format::h, kind::font, read_header, write_header, nullptr, nullptr, false},
+    {"yaff", format::yaff, kind::font, read_yaff, write_yaff, nullptr, nullptr, true},
+    {"txt", format::txt, kind::font, read_txt, write_txt, nullptr, nullptr, false},
+    {"pal", format::pal, kind::palette, nullptr, nullptr, read_pal, write_pal, false},
+    {"gpl", format::gpl, kind::palette, nullptr, nullptr, read_gpl, write_gpl, false},
+    {"jasc", format::jasc, kind::palette, nullptr, nullptr, read_jasc, write_jasc, false},
+    {"swatch", format::swatch, kind::palette, nullptr, nullptr, read_swatch, write_swatch, false},
+};
+
+const format_entry& entry_of(format f) {
+  for (const format_entry& e : formats) {
+    if (e.f == f) return e;
+  }
+  return formats[0];
+}
+
+std::optional<format> format_named(const std::string& name) {
+  for (const format_entry& e : formats) {
+    if (name == e.name) return e.f;
+  }
+  if (name == "jasc-pal") return format::jasc;
+  return std::nullopt;
+}
+
+// ---- Formats from names and contents ----
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
+std::string extension_of(const std::string& name) {
+  std::string base = lower(name.substr(name.find_last_of('/') + 1));
+  if (names_gzip(base)) base.resize(base.size() - 3);
+  const size_t dot = base.find_last_of('.');
+  return dot == std::string::npos ? std::string() : base.substr(dot + 1);
+}
+
+struct extension {
+  const char* ext;
+  format f;
+  long height;  // raw glyph rows the name implies; 0: none
+};
+
+constexpr extension extensions[] = {
+    {"fnt", format::fnt, 0},  {"f08", format::raw, 8},  {"f14", format::raw, 14}, {"f16", format::raw, 16},
+    {"bin", format::raw, 0},  {"rom", format::raw, 0},  {"chr", format::raw, 0},  {"psf", format::psf, 0},
+    {"psfu", format::psf, 0}, {"bdf", format::bdf, 0},  {"png", format::png, 0},  {"h", format::h, 0},
+    {"hpp", format::h, 0},    {"yaff", format::yaff, 0}, {"txt", format::txt, 0}, {"pal", format::pal, 0},
+    {"gpl", format::gpl, 0},
+};
+
+const extension* extension_entry(const std::string& name) {
+  const std::string ext = extension_of(name);
+  for (const extension& e : extensions) {
+    if (ext == e.ext) return &e;
+  }
+  return nullptr;
+}
+
+bool starts_with(const std::vector<uint8_t>& bytes, const char* text) {
+  const size_t n = std::strlen(text);
+  return bytes.size() >= n && std::memcmp(bytes.data(), text, n) == 0;
+}
+
+// The format the first bytes show, for inputs whose name does not tell.
+format sniffed(const std::vector<uint8_t>& b) {
+  if (starts_with(b, "\x36\x04") || starts_with(b, "\x72\xB5\x4A\x86")) return format::psf;
+  if (starts_with(b, "STARTFONT")) return format::bdf;
+  if (starts_with(b, "\x89PNG")) return format::png;
+  if (starts_with(b, "JASC-PAL")) return format::jasc;
+  if (starts_with(b, "GIMP Palette")) return format::gpl;
+  return format::unknown;
+}
+
+bool input_format(const options& opt, const input& in, format& f, report& r) {
+  f = opt.from;
+  if (f == format::unknown && opt.input != "-") {
+    if (const extension* e = extension_entry(opt.input)) f = e->f;
+  }
+  if (f == format::pal && starts_with(in.bytes, "JASC-PAL")) f = format::jasc;
+  if (f == format::unknown) f = sniffed(in.bytes);
+  return f != format::unknown || fail(r, where(in) + ": its format cannot be told from its name or bytes: pass --from FMT");
+}
+
+bool output_format(const options& opt, format& f, report& r) {
+  f = opt.to;
+  if (f == format::unknown && opt.output != "-") {
+    if (const extension* e = extension_entry(opt.output)) f = e->f;
+  }
+  if (f != format::unknown) return true;
+  return fail(r, (opt.output == "-" ? std::string("standard output") : opt.output) +
+                     ": its format cannot be told from its name: pass --to FMT");
+}
+
+// A PNG is a font sheet, or a palette swatch when the other side is a palette.
+void settle_png(format& from, format& to) {
+  if (from == format::png && entry_of(to).k == kind::palette) from = format::swatch;
+  if (to == format::png && entry_of(from).k == kind::palette) to = format::swatch;
+}
+
+// ---- Options ----
+
+struct option_use {
+  const char* name;
+  std::vector<format> formats;  // the formats it means something for
+};
+
+const option_use option_uses[] = {
+    {"--bit-order", {format::raw, format::h}},
+    {"--layout", {format::raw, format::h}},
+    {"--offset", {format::raw}},
+    {"--count", {format::raw}},
+    {"--first", {format::raw, format::h}},
+    {"--height", {format::raw}},
+    {"--rows", {format::raw, format::psf}},
+    {"--cut", {format::raw, format::psf}},
+    {"--psf2", {format::psf}},
+    {"--codepage", {format::psf, format::bdf, format::yaff}},
+    {"--scale", {format::png, format::swatch}},
+    {"--grid", {format::png}},
+    {"--ink", {format::png}},
+    {"--name", {format::h, format::bdf, format::yaff, format::gpl}},
+};
+
+bool option_used(const std::string& name, format from, format to) {
+  for (const option_use& u : option_uses) {
+    if (name != u.name) continue;
+    for (format f : u.formats) {
+      if (f == from || f == to) return true;
+    }
+  }
+  return false;
+}
+
+struct parsed {
+  options opt;
+  std::vector<std::string> given;  // the options given, to check that each means something
+  bool help = false;
+};
+
+bool number_option(const std::string& name, const std::string& value, long low, long high, std::optional<long>& out,
+                   report& r) {
+  const std::optional<long> v = parse_number(value, false);
+  if (!v || *v < low || *v > high) {
+    const std::string range = low == high ? std::to_string(low) : "a number " + std::to_string(low) + "-" + std::to_string(high);
+    return fail(r, name + " " + value + ": expected " + range);
+  }
+  out = v;
+  return true;
+}
+
+bool layout_option(const std::string& value, options& opt, report& r) {
+  const size_t dash = value.find('-');
+  const std::string run = value.substr(0, dash), order = dash == std::string::npos ? "" : value.substr(dash + 1);
+  if (run == "row") opt.run = byte_run::row;
+  else if (run == "column") opt.run = byte_run::column;
+  else return fail(r, "--layout " + value + ": expected row, column, row-msb, row-lsb, column-msb or column-lsb");
+  if (order == "msb") opt.order = bit_order::msb;
+  else if (order == "lsb") opt.order = bit_order::lsb;
+  else if (!order.empty()) return fail(r, "--layout " + value + ": expected -msb or -lsb after " + run);
+  return true;
+}
+
+bool choice_option(const std::string& name, const std::string& value, parsed& p, report& r) {
+  options& o = p.opt;
+  const std::string bad = name + " " + value + ": expected ";
+  if (name == "--from" || name == "--to") {
+    const std::optional<format> f = format_named(value);
+    if (!f) return fail(r, bad + "one of fnt raw psf bdf png h yaff txt pal gpl jasc swatch");
+    (name == "--from" ? o.from : o.to) = *f;
+  } else if (name == "--bit-order") {
+    if (value != "msb" && value != "lsb") return fail(r, bad + "msb or lsb");
+    o.order = value == "msb" ? bit_order::msb : bit_order::lsb;
+  } else if (name == "--layout") {
+    return layout_option(value, o, r);
+  } else if (name == "--codepage") {
+    if (value != "437" && value != "none") return fail(r, bad + "437 or none");
+    o.table = value == "437" ? codepage::cp437 : codepage::none;
+  } else if (name == "--ink") {
+    if (value != "light" && value != "dark") return fail(r, bad + "light or dark");
+    o.dark_ink = value == "dark";
+  } else {
+    o.name = value;
+  }
+  return true;
+}
+
+bool value_option(const std::string& name, const std::string& value, parsed& p, report& r) {
+  options& o = p.opt;
+  if (name == "--offset") return number_option(name, value, 0, 1L << 32, o.offset, r);
+  if (name == "--count") return number_option(name, value, 1, 512, o.count, r);
+  if (name == "--first") return number_option(name, value, 0, 255, o.first, r);
+  if (name == "--height") return number_option(name, value, 1, 32, o.height, r);
+  if (name == "--rows") return number_option(name, value, 8, 8, o.rows, r);
+  if (name == "--cut") return number_option(name, value, 0, 31, o.cut, r);
+  if (name == "--scale") return number_option(name, value, 1, 64, o.scale, r);
+  return choice_option(name, value, p, r);
+}
+
+bool takes_value(const std::string& name) {
+  static const char* const names[] = {"--from", "--to", "--bit-order", "--layout", "--offset", "--count", "--first",
+                                      "--height", "--rows", "--cut", "--codepage", "--scale", "--ink", "--name"};
+  for (const char* n : names) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i], value;
+    const bool has_equals = arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos;
+    if (has_equals) value = arg.substr(arg.find('=') + 1), arg = arg.substr(0, arg.find('='));
+    if (arg == "--help" || arg == "-h") p.help = true;
+    else if (arg == "--probe") p.opt.probe = true;
+    else if (arg == "--psf2") p.opt.psf2 = true, p.given.push_back(arg);
+    else if (arg == "--grid") p.opt.grid = true, p.given.push_back(arg);
+    else if (takes_value(arg)) {
+      if (!has_equals && i + 1 >= argc) return fail(r, arg + ": needs a value");
+      if (!value_option(arg, has_equals ? value : argv[++i], p, r)) return false;
+      if (arg != "--from" && arg != "--to") p.given.push_back(arg);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return fail(r, arg + ": no such option (see --help)");
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (p.help) return true;
+  const size_t wanted = p.opt.probe ? 1 : 2;
+  if (positional.size() != wanted) {
+    return fail(r, p.opt.probe ? "--probe takes one FILE" : "expected INPUT and OUTPUT (see --help)");
+  }
+  p.opt.input = positional[0];
+  if (!p.opt.probe) p.opt.output = positional[1];
+  return true;
+}
+
+bool check_options_used(const parsed& p, format from, format to, report& r) {
+  for (const std::string& name : p.given) {
+    if (!option_used(name, from, to)) {
+      return fail(r, name + " means nothing for " + entry_of(from).name + " to " + entry_of(to).name);
+    }
+  }
+  if (p.opt.cut && !p.opt.rows) return fail(r, "--cut goes with --rows 8");
+  return true;
+}
+
+// ---- Conversion ----
+
+// The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage none.
+void settle_table(font_data& font, const options& opt, const format_entry& to, report& r) {
+  const bool own = font.has_unicode && !table_is_cp437(font);
+  const std::string lost = (opt.input == "-" ? std::string("standard input") : opt.input) + ": its own Unicode table ";
+  if (!to.unicode) {
+    if (own) note(r, lost + "is not kept: " + to.name + " has none (psf and yaff keep it)");
+    font.has_unicode = false;
+  } else if (opt.table == codepage::none) {
+    if (own) note(r, lost + "is dropped for --codepage none");
+    font.has_unicode = false;
+  } else if (opt.table == codepage::cp437 || !font.has_unicode) {
+    if (own) note(r, lost + "is replaced by code page 437's for --codepage 437");
+    set_cp437_table(font);
+  }
+  if (!font.has_unicode) font.unicode = {};
+}
+
+std::string default_name(const options& opt) {
+  if (!opt.name.empty()) return opt.name;
+  if (opt.output != "-") return base_name(opt.output);
+  return opt.input != "-" ? base_name(opt.input) : std::string("glyph13");
+}
+
+bool convert_font(const input& in, const options& read_opt, const options& write_opt, const format_entry& from,
+                  const format_entry& to, std::string& out, report& r) {
+  font_data font;
+  if (!from.read_font(in, read_opt, font, r)) return false;
+  settle_table(font, write_opt, to, r);
+  return to.write_font(font, write_opt, out, r);
+}
+
+bool convert_palette(const input& in, const options& read_opt, const options& write_opt, const format_entry& from,
+                     const format_entry& to, std::string& out, report& r) {
+  palette_data pal{};
+  return from.read_palette(in, read_opt, pal, r) && to.write_palette(pal, write_opt, out, r);
+}
+
+// The options as each side sees them: a name like .f16 gives the raw glyph height of its side only,
+// and the array name for reading a header is only the one given.
+void side_options(const options& opt, options& read_opt, options& write_opt) {
+  read_opt = opt;
+  write_opt = opt;
+  const extension* in_ext = opt.input == "-" ? nullptr : extension_entry(opt.input);
+  const extension* out_ext = opt.output == "-" ? nullptr : extension_entry(opt.output);
+  if (!opt.height && in_ext && in_ext->height) read_opt.height = in_ext->height;
+  if (!opt.height && out_ext && out_ext->height) write_opt.height = out_ext->height;
+  write_opt.name = default_name(opt);
+}
+
+bool convert(const parsed& p, report& r) {
+  const options& opt = p.opt;
+  input in;
+  format from, to;
+  if (!output_format(opt, to, r) || !load_input(opt.input, in, r) || !input_format(opt, in, from, r)) return false;
+  settle_png(from, to);
+  const format_entry &source = entry_of(from), &target = entry_of(to);
+  if (source.k != target.k) {
+    return fail(r, std::string("cannot convert a ") + (source.k == kind::font ? "font" : "palette") + " (" +
+                       source.name + ") to a " + (target.k == kind::font ? "font" : "palette") + " (" + target.name + ")");
+  }
+  if (!check_options_used(p, from, to, r)) return false;
+  options read_opt, write_opt;
+  side_options(opt, read_opt, write_opt);
+  std::string out;
+  const bool ok = source.k == kind::font ? convert_font(in, read_opt, write_opt, source, target, out, r)
+                                         : convert_palette(in, read_opt, write_opt, source, target, out, r);
+  if (!ok) return false;
+  if (opt.output != "-" && names_gzip(opt.output)) {
+    std::string packed;
+    if (!gzip_pack(out, packed)) return fail(r, opt.output + ": the output could not be packed");
+    out.swap(packed);
+  }
+  return save_output(opt.output, out, r);
+}
+
+bool run_probe(const options& opt, report& r) {
+  input in;
+  if (!load_input(opt.input, in, r)) return false;
+  std::string text;
+  const bool found = probe(in, text);
+  std::fputs(text.c_str(), stdout);
+  return found || fail(r, where(in) + ": nothing in it reads as an 8x8 font");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  parsed p;
+  report r;
+  bool ok = parse_arguments(argc, argv, p, r);
+  if (ok && p.help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (ok && p.opt.probe && !p.given.empty()) ok = fail(r, p.given[0] + " means nothing for --probe");
+  if (ok) ok = p.opt.probe ? run_probe(p.opt, r) : convert(p, r);
+  if (!ok) {
+    std::fprintf(stderr, "glyph13-convert: %s\n", r.error.c_str());  // the one line; notes of a failed run say nothing
+    return 1;
+  }
+  for (const std::string& n : r.notes) std::fprintf(stderr, "glyph13-convert: %s\n", n.c_str());
+  return 0;
+}

@@ -1,0 +1,168 @@
+// glyph13-convert: the font and palette held in memory between reading one format and writing
+// another, the options, and the readers and writers of each format.
+//
+// Every reader and writer returns false after putting one line into report.error that names the
+// file, the offset or line, and what was wrong; what a format cannot hold goes into report.notes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// ---- The font and the palette -------------------------------------------------------------------
+
+inline constexpr int code_count = 256;  // glyphs in a font, by character code
+inline constexpr int cell_rows = 8;     // rows of a glyph, and pixels in a row
+
+// Eight row bytes, top row first; bit c of a row is pixel column c, bit 0 the leftmost: the
+// editor's own order, so that a .fnt file is the glyphs one after the other.
+using glyph = std::array<uint8_t, cell_rows>;
+
+using unicode_text = std::u32string;  // one code point, or a sequence drawn as one glyph
+
+struct font_data {
+  std::array<glyph, code_count> glyphs{};
+  bool has_unicode = false;  // unicode below is a table the input carried or the output gets
+  std::array<std::vector<unicode_text>, code_count> unicode{};  // what each code stands for
+};
+
+inline constexpr int palette_size = 768;  // 256 entries of red, green, blue
+using palette_data = std::array<uint8_t, palette_size>;  // 6-bit values as the VGA takes them
+
+// ---- Options ------------------------------------------------------------------------------------
+
+enum class format {
+  unknown, fnt, raw, psf, bdf, png, h, yaff, txt,  // fonts
+  pal, gpl, jasc, swatch                            // palettes
+};
+
+enum class bit_order { msb, lsb };     // which bit of a byte is the leftmost (or top) pixel
+enum class byte_run { row, column };   // a byte is a row of pixels, or a column
+enum class codepage { unset, cp437, none };
+
+struct options {
+  std::string input, output;
+  format from = format::unknown, to = format::unknown;
+  bool probe = false;
+  std::optional<bit_order> order;       // --bit-order, or the second half of --layout
+  std::optional<byte_run> run;          // --layout
+  std::optional<long> offset, count, first, height;  // raw: where the glyphs are
+  std::optional<long> rows, cut;        // --rows 8 agrees to cut taller glyphs; --cut: first row kept
+  bool psf2 = false;
+  codepage table = codepage::unset;
+  std::optional<long> scale;            // png: pixels per font pixel, or per palette square
+  bool grid = false;                    // png: lines between the cells
+  bool dark_ink = false;                // png: ink darker than the paper
+  std::string name;                     // h: the array; bdf, yaff, gpl: the font or palette name
+};
+
+// ---- Reports ------------------------------------------------------------------------------------
+
+struct report {
+  std::string error;               // the one line that ends the conversion
+  std::vector<std::string> notes;  // what was dropped or changed on the way
+};
+
+bool fail(report& r, const std::string& text);  // sets the error; returns false
+void note(report& r, const std::string& text);
+
+// ---- Input and output ---------------------------------------------------------------------------
+
+struct input {
+  std::string name;            // as given; "-" is standard input
+  std::vector<uint8_t> bytes;  // unpacked when the file was gzip data
+  bool unpacked = false;
+};
+
+std::string where(const input& in);                      // "NAME"
+std::string at_offset(const input& in, size_t offset);   // "NAME: offset N"
+std::string at_line(const input& in, size_t line);       // "NAME: line N"
+
+bool load_input(const std::string& name, input& in, report& r);  // reads and unpacks gzip data
+bool gzip_pack(const std::string& bytes, std::string& packed);
+bool save_output(const std::string& name, const std::string& bytes, report& r);  // safe replace, or stdout
+bool names_gzip(const std::string& name);                 // ends in .gz
+std::string base_name(const std::string& name);          // file name without folder and extensions
+
+// ---- Glyph bits ---------------------------------------------------------------------------------
+
+uint8_t reverse_bits(uint8_t byte);
+// Eight bytes in the given order into a glyph, and back.
+glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order);
+void glyph_to_bytes(const glyph& g, byte_run run, bit_order order, uint8_t* bytes);
+bool pixel(const glyph& g, int row, int column);
+bool is_blank(const glyph& g);
+std::string glyph_row_text(const glyph& g, int row, char ink, char paper);  // eight characters
+std::string code_text(int code);  // "0x41 'A'", or "0x01"
+
+// Glyphs of height rows (editor bit order, height per glyph) fitted into the 8-row cell: shorter ones
+// at the top; taller ones only with --rows 8, cut at --cut or at the 8 rows that hold the most ink.
+bool fit_rows(const std::vector<uint8_t>& rows, long height, long glyphs, const options& opt,
+              const std::string& place, std::vector<glyph>& out, report& r);
+// Glyphs of a file put at codes first, first + 1, ...; what falls past code 255 is noted.
+void place_glyphs(const std::vector<glyph>& glyphs, long first, const std::string& place, font_data& font,
+                  report& r);
+
+// ---- Code page 437 ------------------------------------------------------------------------------
+
+char32_t cp437_unicode(int code);           // the character code page 437 draws at code
+std::optional<int> cp437_code(char32_t u);  // and back
+void set_cp437_table(font_data& font);
+bool table_is_cp437(const font_data& font);
+// The code of a Unicode text under the code page of the options: code page 437, or for "none" the
+// code point itself when it is below 256.
+std::optional<int> code_of(const unicode_text& text, const options& opt);
+std::string unicode_name(char32_t u);       // "U+0041"
+
+// ---- Formats ------------------------------------------------------------------------------------
+
+bool read_fnt(const input& in, const options& opt, font_data& font, report& r);
+bool write_fnt(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_raw(const input& in, const options& opt, font_data& font, report& r);
+bool write_raw(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_psf(const input& in, const options& opt, font_data& font, report& r);
+bool write_psf(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_bdf(const input& in, const options& opt, font_data& font, report& r);
+bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r);
+bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_header(const input& in, const options& opt, font_data& font, report& r);
+bool write_header(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_yaff(const input& in, const options& opt, font_data& font, report& r);
+bool write_yaff(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_txt(const input& in, const options& opt, font_data& font, report& r);
+bool write_txt(const font_data& font, const options& opt, std::string& out, report& r);
+
+bool read_pal(const input& in, const options& opt, palette_data& pal, report& r);
+bool write_pal(const palette_data& pal, const options& opt, std::string& out, report& r);
+bool read_gpl(const input& in, const options& opt, palette_data& pal, report& r);
+bool write_gpl(const palette_data& pal, const options& opt, std::string& out, report& r);
+bool read_jasc(const input& in, const options& opt, palette_data& pal, report& r);
+bool write_jasc(const palette_data& pal, const options& opt, std::string& out, report& r);
+bool read_swatch(const input& in, const options& opt, palette_data& pal, report& r);
+bool write_swatch(const palette_data& pal, const options& opt, std::string& out, report& r);
+
+uint8_t six_to_eight(uint8_t v);   // v·255/63 rounded
+uint8_t eight_to_six(uint8_t v);   // the nearest 6-bit value
+// Refuses a palette with a value above 63 for a format of 8-bit values, naming the entry.
+bool check_six_bit(const palette_data& pal, const std::string& source, report& r);
+
+// ---- Probe --------------------------------------------------------------------------------------
+
+// Prints the interpretations of a headerless blob that could be an 8x8 font, and the best one's
+// options; false when none looks like a font.
+bool probe(const input& in, std::string& text);
+
+// ---- Text lines ---------------------------------------------------------------------------------
+
+// The lines of a text file without their line ends (LF, CR LF or CR); a leading UTF-8 byte-order
+// mark is dropped.
+std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes);
+std::string trim(const std::string& s);
+// One UTF-8 character at bytes[at], at moved past it; false when the bytes there are not one.
+bool take_utf8(const uint8_t* bytes, size_t size, size_t& at, char32_t& u);
+// An unsigned number: decimal, 0x hex, 0o octal, 0b binary; with c_octal a leading 0 is octal, as in C.
+std::optional<long> parse_number(const std::string& s, bool c_octal);

@@ -1,0 +1,141 @@
+// Reading the input whole (a file or standard input, unpacked when it is gzip data) and writing the
+// output through the platform layer's safe replace, so that nothing is written unless the whole
+// conversion succeeded.
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "convert.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t largest_unpacked = 64u << 20;  // no font or palette comes near this
+
+bool read_stream(std::FILE* file, std::vector<uint8_t>& bytes) {
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  return !std::ferror(file);
+}
+
+bool read_file(const std::string& name, std::vector<uint8_t>& bytes, report& r) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) return fail(r, name + ": no such file");
+  if (!S_ISREG(info.st_mode)) return fail(r, name + ": not a regular file");
+  file_stream* file = file_open_read(name.c_str());
+  if (file == nullptr) return fail(r, name + ": cannot be opened for reading");
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = file_read(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  file_close(file);
+  if (bytes.size() != static_cast<size_t>(info.st_size)) return fail(r, name + ": could not be read whole");
+  return true;
+}
+
+bool is_gzip(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+}
+
+// Unpacks one or more gzip members that follow each other.
+bool gunzip(input& in, report& r) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return fail(r, where(in) + ": cannot start unpacking");
+  std::vector<uint8_t> out;
+  z.next_in = in.bytes.data();
+  z.avail_in = static_cast<uInt>(in.bytes.size());
+  int status = Z_OK;
+  while (true) {
+    uint8_t chunk[65536];
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    if (out.size() > largest_unpacked) break;
+    if (status == Z_STREAM_END && z.avail_in >= 2 && z.next_in[0] == 0x1F && z.next_in[1] == 0x8B) {
+      inflateReset(&z);
+      continue;
+    }
+    if (status != Z_OK) break;
+    if (z.avail_in == 0 && z.avail_out != 0) break;
+  }
+  const size_t consumed = in.bytes.size() - z.avail_in;
+  const std::string message = z.msg != nullptr ? std::string(": ") + z.msg : "";
+  inflateEnd(&z);
+  if (out.size() > largest_unpacked) return fail(r, where(in) + ": unpacks to more than 64 MiB");
+  if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR) {
+    return fail(r, in.name + ": offset " + std::to_string(consumed) + ": damaged gzip data" + message);
+  }
+  if (status != Z_STREAM_END) {
+    return fail(r, in.name + ": offset " + std::to_string(consumed) + ": the gzip data ends early");
+  }
+  if (z.avail_in != 0) {
+    return fail(r, in.name + ": offset " + std::to_string(consumed) + ": bytes after the gzip data");
+  }
+  in.bytes = std::move(out);
+  in.unpacked = true;
+  return true;
+}
+
+}  // namespace
+
+bool fail(report& r, const std::string& text) {
+  r.error = text;
+  return false;
+}
+
+void note(report& r, const std::string& text) { r.notes.push_back(text); }
+
+std::string where(const input& in) { return in.name == "-" ? std::string("standard input") : in.name; }
+
+std::string at_offset(const input& in, size_t offset) {
+  return where(in) + ": offset " + std::to_string(offset) + (in.unpacked ? " of the unpacked data" : "");
+}
+
+std::string at_line(const input& in, size_t line) { return where(in) + ": line " + std::to_string(line); }
+
+bool load_input(const std::string& name, input& in, report& r) {
+  in.name = name;
+  in.bytes.clear();
+  if (name == "-") {
+    if (!read_stream(stdin, in.bytes)) return fail(r, "standard input: could not be read");
+  } else if (!read_file(name, in.bytes, r)) {
+    return false;
+  }
+  return !is_gzip(in.bytes) || gunzip(in, r);
+}
+
+bool gzip_pack(const std::string& bytes, std::string& packed) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  packed.assign(deflateBound(&z, bytes.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(packed.data());
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int status = deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  return status == Z_STREAM_END;
+}
+
+bool save_output(const std::string& name, const std::string& bytes, report& r) {
+  if (name == "-") {
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+    return ok || fail(r, "standard output: could not be written");
+  }
+  file_stream* file = file_open_replace(name.c_str());
+  if (file == nullptr) return fail(r, name + ": cannot be written (no new file can be made beside it)");
+  file_write(bytes.data(), 1, bytes.size(), file);
+  if (!file_commit(file)) return fail(r, name + ": could not be written; the file that was there is unchanged");
+  return true;
+}
+
+bool names_gzip(const std::string& name) { return name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0; }
+
+std::string base_name(const std::string& name) {
+  std::string base = name.substr(name.find_last_of('/') + 1);
+  return base.substr(0, base.find('.'));
+}
