@@ -59,7 +59,7 @@ bench: deps-test build
 # The fuzz targets, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer, each run
 # for FUZZ_SECONDS on a copy of its corpus; a finding fails the run (see fuzz/run.sh).
 fuzz:
-	$(call install_missing,$(RUN_PACKAGES) $(FUZZ_PACKAGES))
+	$(call install_missing,$(TEST_PACKAGES) $(FUZZ_PACKAGES))
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DGLYPH13_FUZZ=ON -DGLYPH13_SANITIZE=ON -DGLYPH13_WINDOW_TEST=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets

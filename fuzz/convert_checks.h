@@ -5,6 +5,10 @@
 // read, written in the same format and read back, must give the same glyphs or colours.
 #pragma once
 
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -161,10 +165,66 @@ inline std::string check_palette_reader(const input& in, palette_reader read, pa
   return again == pal ? "" : "the colours changed on a write and a read back";
 }
 
-inline std::string check_png(const uint8_t* data, size_t size) {
-  const std::string problem = check_png_sheet(data, size);
+// A PNG file with the checksum of every whole chunk made right, so that a changed byte reaches the
+// reader rather than stopping at libpng's check; other bytes stay as they are.
+inline std::vector<uint8_t> png_with_right_checksums(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> b(data, data + size);
+  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || !std::equal(signature, signature + 8, data)) return b;
+  for (size_t at = 8; at + 12 <= size;) {
+    const uint32_t length = uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+    if (length > size - at - 12) break;
+    const uLong sum = crc32(0, b.data() + at + 4, static_cast<uInt>(length + 4));
+    for (int k = 0; k < 4; ++k) b[at + 8 + length + k] = static_cast<uint8_t>(sum >> (24 - 8 * k));
+    at += 12 + length;
+  }
+  return b;
+}
+
+// A picture made from the bytes: the first four choose its size, its block size and how many of
+// four colours (the next 16 bytes, RGBA) it uses; the rest, two bits a block, choose each
+// block's colour. Sheets and swatches of the real sizes come out often, and many of them read.
+inline std::string picture_from(const uint8_t* data, size_t size) {
+  if (size < 20) return "";
+  static const uint32_t sides[8] = {128, 145, 256, 273, 16, 32, 48, 64};
+  const uint32_t side = data[0] & 8 ? 1 + data[1] : sides[data[0] % 8];
+  const uint32_t width = side, height = side + (data[0] >> 7);
+  const uint32_t block = 1 + data[2] % 24, colours = 1 + data[3] % 4;
+  const uint8_t* palette = data + 4;
+  std::vector<uint8_t> pixels(size_t{width} * height * 4);
+  const size_t bits = (size - 20) * 8;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t b = bits == 0 ? 0 : (2 * ((y / block) * (width / block + 1) + x / block)) % bits;
+      const uint32_t index = bits == 0 ? 0 : ((data[20 + b / 8] >> (b % 8)) & 3) % colours;
+      std::copy(palette + 4 * index, palette + 4 * index + 4, &pixels[4 * (size_t{y} * width + x)]);
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t length = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &length, 0, pixels.data(), 0, nullptr)) return "";
+  std::string out(length, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &length, 0, pixels.data(), 0, nullptr)) return "";
+  out.resize(length);
+  return out;
+}
+
+inline std::string check_png_file(const std::vector<uint8_t>& b) {
+  const std::string problem = check_png_sheet(b.data(), b.size());
   if (!problem.empty()) return "sheet: " + problem;
-  return check_palette_reader(as_input(data, size), read_swatch, write_swatch);
+  return check_palette_reader(as_input(b.data(), b.size()), read_swatch, write_swatch);
+}
+
+// The bytes as a PNG file, and as the picture they describe.
+inline std::string check_png(const uint8_t* data, size_t size) {
+  const std::string problem = check_png_file(png_with_right_checksums(data, size));
+  if (!problem.empty()) return problem;
+  const std::string picture = picture_from(data, size);
+  return picture.empty() ? "" : check_png_file(std::vector<uint8_t>(picture.begin(), picture.end()));
 }
 
 // The palette files: pal, GIMP's gpl and JASC's.

@@ -94,7 +94,7 @@ TEST_F(display, console_text_goes_to_standard_output_and_onto_the_picture) {
   EXPECT_EQ(headless_printed(), "before the mode\n|\n|");
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) {
-      const uint8_t expected = (console_font['|'][r] >> c & 1) ? 15 : 0;
+      const uint8_t expected = (console_font[static_cast<uint8_t>('|')][r] >> c & 1) ? 15 : 0;
       EXPECT_EQ(pixel(c, r), expected);
       EXPECT_EQ(pixel(c, 8 + r), expected);
     }
@@ -120,7 +120,7 @@ TEST_F(display, print_writes_at_a_text_column_and_row_without_a_line_end) {
   EXPECT_EQ(headless_printed(), "|||");
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) {
-      const uint8_t expected = (console_font['|'][r] >> c & 1) ? 15 : 0;
+      const uint8_t expected = (console_font[static_cast<uint8_t>('|')][r] >> c & 1) ? 15 : 0;
       ASSERT_EQ(pixel(16 + c, 8 + r), expected);
       ASSERT_EQ(pixel(24 + c, 8 + r), expected);
       ASSERT_EQ(pixel(c, r), expected);

@@ -84,8 +84,8 @@ TEST_F(glyph_rendering, the_bottom_right_cell_fills_the_screen_corner_exactly) {
 }
 
 TEST_F(glyph_rendering, strings_put_cells_8_pixels_apart_and_high_codes_draw_their_glyphs) {
-  font['A'][0] = 1;
-  font['B'][0] = 128;
+  font[static_cast<uint8_t>('A')][0] = 1;
+  font[static_cast<uint8_t>('B')][0] = 128;
   font[200][0] = 1;
   put_string(10, 0, "AB\xC8", 9, option_transparent);
   EXPECT_EQ(pixel(10, 0), 9);   // A in columns 10-17
@@ -107,8 +107,8 @@ TEST_F(glyph_rendering, numbers_draw_a_minus_and_digits_without_leading_zeros) {
     put_number_i(0, 0, n.number, 9, option_transparent);
     EXPECT_EQ(changed_pixels(), n.cells) << n.number;
   }
-  font['-'][1] = 2;
-  font['5'][1] = 4;
+  font[static_cast<uint8_t>('-')][1] = 2;
+  font[static_cast<uint8_t>('5')][1] = 4;
   std::fill(screen, screen + screen_size, 0);
   put_number_i(0, 0, -5, 9, option_transparent);
   EXPECT_EQ(pixel(1, 1), 9);   // "-" first

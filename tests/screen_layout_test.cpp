@@ -68,7 +68,7 @@ TEST_F(screen_layout, character_map_and_labels_are_drawn_with_the_font_being_edi
   for (int k = 0; k < glyph_count; ++k) std::fill(font[k], font[k] + glyph_rows, 0);
   font[0][0] = 1;
   font[255][0] = 1;
-  font['a'][0] = 0xFF;  // "[L]oad" has an 'a' in its fifth cell
+  font[static_cast<uint8_t>('a')][0] = 0xFF;  // "[L]oad" has an 'a' in its fifth cell
   set_screen();
   EXPECT_EQ(pixel(192, 0), 7);    // character 0
   EXPECT_EQ(pixel(312, 120), 7);  // character 255
@@ -79,7 +79,7 @@ TEST_F(screen_layout, character_map_and_labels_are_drawn_with_the_font_being_edi
 TEST_F(screen_layout, a_blank_glyph_leaves_a_gap_in_every_label_that_uses_it) {
   set_screen();
   EXPECT_FALSE(area_is(137, 64, 144, 71, 0));  // the S of "[S]ave" in the default font
-  std::fill(font['S'], font['S'] + glyph_rows, 0);
+  std::fill(font[static_cast<uint8_t>('S')], font[static_cast<uint8_t>('S')] + glyph_rows, 0);
   set_screen();
   EXPECT_TRUE(area_is(137, 64, 144, 71, 0));
   EXPECT_FALSE(area_is(145, 64, 152, 71, 0));  // the ']' after it

@@ -53,7 +53,7 @@ TEST_F(startup, a_missing_palette_shows_its_message_on_the_picture_and_waits_for
   ASSERT_FALSE(picture_at_wait.empty());
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) {
-      ASSERT_EQ(picture_at_wait[320 * r + c], (console_font['U'][r] >> c & 1) ? 15 : 0);  // "Unable..." at the top left
+      ASSERT_EQ(picture_at_wait[320 * r + c], (console_font[static_cast<uint8_t>('U')][r] >> c & 1) ? 15 : 0);  // "Unable..." at the top left
     }
   }
 }

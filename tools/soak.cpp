@@ -4,9 +4,6 @@
 // run is watched: the glyph table's pointers never move, the font and palette files always have
 // their full sizes, and the program leaves through its normal path. The first failure prints the
 // seed, the script's number and where the script is, and ends with status 1.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -164,7 +161,8 @@ std::string clock_line(generator& g) {
   return "clock " + std::to_string(ms) + "\n";
 }
 
-// The left button held over one place for a few passes, maybe dragged on, then let go: four lines.
+// The left button held over one place for a few passes, dragged to another, and let go where it
+// started: four lines.
 std::string hold(generator& g) {
   const std::string at = random_point(g);
   return "mouse " + at + " 1\n" + passes(g) + "mouse " + random_point(g) + " 1\n" + "mouse " + at + "\n";
@@ -203,8 +201,10 @@ void report_death() {
 }
 
 [[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "glyph13-soak: script %ld of seed %s failed: %s\n  the script: %s\n", state.script_number,
-               state.seed_text.c_str(), what.c_str(), state.script_path.c_str());
+  std::fprintf(stderr,
+               "glyph13-soak: script %ld of seed %s failed: %s\n  the script: %s (glyph13-replay runs it alone,"
+               " in a folder holding the default font and palette)\n",
+               state.script_number, state.seed_text.c_str(), what.c_str(), state.script_path.c_str());
   std::exit(1);
 }
 

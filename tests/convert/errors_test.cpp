@@ -54,6 +54,10 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
   const bytes wide = psf2_header(9, 8), tall = psf1(0, 16, 4096), few = psf1(0, 8, 100);
   std::string emoji = "0x41:\nu+1F600:\n", glyph_a = "= 65\n";
   for (int r = 0; r < 8; ++r) emoji += "    ........\n", glyph_a += "........\n";
+  // A PNG header that claims far more pixels than its few bytes can hold.
+  const std::filesystem::path huge_file = std::filesystem::path(GLYPH13_SOURCE_DIR) / "tests/regressions/convert_png_fuzz/huge_header.png";
+  const bytes huge_bytes = read_bytes(huge_file);
+  std::string huge_png(huge_bytes.begin(), huge_bytes.end());
   const bad_case cases[] = {
       {"zero.psf", std::string(2048, '\0'), "out.fnt", "zero.psf: offset 0: not a PSF font (no PSF1 or PSF2 magic number)"},
       {"short.psf", std::string(few.begin(), few.end()), "out.fnt",
@@ -96,6 +100,7 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
       {"in.fnt", std::string(2048, '\0'), "no/such/folder/out.psf",
        "no/such/folder/out.psf: cannot be written (no new file can be made beside it)"},
       {"emoji.yaff", emoji, "out.psf", "out.psf: code 0x41 'A' stands for U+1F600, which PSF1 cannot hold: pass --psf2"},
+      {"huge.png", huge_png, "out.fnt", "huge.png: a damaged PNG image (8000x8000 pixels in 66 bytes)"},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.file);

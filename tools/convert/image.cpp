@@ -10,7 +10,14 @@
 
 namespace {
 
-constexpr uint32_t largest_image = 16384;  // pixels a side; far more than any sheet or swatch needs
+constexpr uint32_t largest_image = 128 * 64 + 17;  // pixels a side: a sheet at the largest --scale, with a grid
+
+// Deflate packs at most 1032 bytes into one, and a pixel takes at least one bit, so a PNG file of
+// n bytes cannot hold more than about n * 1032 * 8 pixels. A header that claims more is damaged,
+// and is refused before any memory is set aside for its pixels.
+bool fits_in_file(uint32_t width, uint32_t height, size_t file_bytes) {
+  return uint64_t{width} * height <= uint64_t{file_bytes} * 1032 * 8 + 65536;
+}
 
 // RGBA pixels, one 32-bit word each: red in the low byte.
 struct picture {
@@ -27,7 +34,12 @@ bool decode_png(const input& in, picture& p, report& r) {
   }
   if (image.width > largest_image || image.height > largest_image) {
     png_image_free(&image);
-    return fail(r, where(in) + ": the image is larger than 16384 pixels a side");
+    return fail(r, where(in) + ": the image is larger than " + std::to_string(largest_image) + " pixels a side");
+  }
+  if (!fits_in_file(image.width, image.height, in.bytes.size())) {
+    png_image_free(&image);
+    return fail(r, where(in) + ": a damaged PNG image (" + std::to_string(image.width) + "x" +
+                       std::to_string(image.height) + " pixels in " + std::to_string(in.bytes.size()) + " bytes)");
   }
   image.format = PNG_FORMAT_RGBA;
   p.width = image.width;
