@@ -25,7 +25,7 @@ for program in "$build"/fuzz/*_fuzz; do
   dict="$source/${target%_fuzz}.dict"
   [ -f "$dict" ] && dict_flag="-dict=$dict" || dict_flag=""
   echo "fuzz: $target for $seconds s"
-  ("$program" -max_total_time="$seconds" -print_final_stats=1 \
+  ("$program" -max_total_time="$seconds" -print_final_stats=1 -malloc_limit_mb=256 \
      -artifact_prefix="$build/fuzz-findings/$target/" $dict_flag "$build/fuzz-corpus/$target" \
      > "$build/fuzz-logs/$target.log" 2>&1
    echo $? > "$build/fuzz-logs/$target.status") &
