@@ -34,33 +34,14 @@ trap 'exit 1' INT TERM
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-poll() {  # runs a command until it succeeds, for at most 10 s
-  local deadline=$((SECONDS + 10))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# poll, and a virtual display of our own.
+# shellcheck source=tests/virtual_display.sh
+source "$(dirname "$0")/../tests/virtual_display.sh"
 
 # ---- A virtual display of our own, on the first free number from :80 ----
 
-display_ours() {
-  [[ -r /tmp/.X$display-lock && $(tr -d ' \n' <"/tmp/.X$display-lock") == "$xvfb_pid" ]] &&
-    DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1
-}
-display_settled() { ! kill -0 "$xvfb_pid" 2>/dev/null || display_ours; }
-display=""
-for n in {80..89}; do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  display=$n
-  if poll display_settled && display_ours; then pids+=("$xvfb_pid"); break; fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  display=""
-done
-[[ -n $display ]] || fail "no virtual X display could be started on :80-:89"
+start_virtual_display 80 89 "$tmp/xvfb.log" || fail "no virtual X display could be started on :80-:89"
+pids+=("$xvfb_pid")
 export DISPLAY=":$display" SDL_VIDEODRIVER=x11
 
 # ---- Helpers ----

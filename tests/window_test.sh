@@ -42,41 +42,16 @@ fail() {
 
 ok() { echo "ok: $*"; }
 
-# Polls a command until it succeeds, for at most timeout_s seconds.
-poll() {
-  local deadline=$((SECONDS + timeout_s))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# poll, and a virtual display of our own.
+# shellcheck source=tests/virtual_display.sh
+source "$(dirname "$0")/virtual_display.sh"
+poll_seconds=$timeout_s
 
 cp "$defaults/fnt8x8.fnt" "$defaults/mode13h.pal" "$tmp/" || fail "cannot copy the default files from $defaults"
 
 # ---- A virtual display ----
 
-# The display is ours when its lock file names our server and the server answers.
-display_ours() {
-  [[ -r /tmp/.X$display-lock && $(tr -d ' \n' <"/tmp/.X$display-lock") == "$xvfb_pid" ]] &&
-    DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1
-}
-display_settled() { ! kill -0 "$xvfb_pid" 2>/dev/null || display_ours; }
-
-# Takes the first free display number; another test may take the same one at the same moment, so a
-# server that does not get its display moves on to the next number.
-display=""
-for n in {90..99}; do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  display=$n
-  if poll display_settled && display_ours; then break; fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-  display=""
-done
-[[ -n $display ]] || fail "no virtual X display could be started on :90-:99"
+start_virtual_display 90 99 "$tmp/xvfb.log" || fail "no virtual X display could be started on :90-:99"
 export DISPLAY=":$display"
 ok "virtual display :$display is up"
 
