@@ -276,6 +276,7 @@ void editor_key_turn(benchmark::State& state) {
 
 std::map<std::string, double> ns_per_item;  // benchmark name -> nanoseconds per item (pixel, pass, turn)
 
+// Google Benchmark hands its results to a reporter object; this one keeps them for the table too.
 class recording_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
