@@ -88,6 +88,26 @@ void put_glyph(uint8_t* cell, const uint8_t* glyph, row_painter painter) {
   }
 }
 
+// Two cells side by side, as put_glyph twice: each pixel row of both is one 16-byte vector.
+using words2 = uint64_t __attribute__((vector_size(16)));
+
+void put_glyph_pair(uint8_t* cells, const uint8_t* left, const uint8_t* right, row_painter painter) {
+  uint64_t left_rows, right_rows;
+  std::memcpy(&left_rows, left, 8);
+  std::memcpy(&right_rows, right, 8);
+  const words2 paint = {painter.paint, painter.paint}, invert = {painter.invert, painter.invert};
+  const words2 keep = {painter.keep, painter.keep};
+#pragma GCC unroll 8
+  for (int r = 0; r < glyph_rows; ++r, left_rows >>= 8, right_rows >>= 8) {
+    uint8_t* at = cells + r * screen_width;
+    const words2 painted = words2{row_pixels[left_rows & 0xFF], row_pixels[right_rows & 0xFF]} ^ invert;
+    words2 pixels;
+    std::memcpy(&pixels, at, 16);
+    pixels = (pixels & ~painted & keep) | (paint & painted);
+    std::memcpy(at, &pixels, 16);
+  }
+}
+
 }  // namespace
 
 void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option) {
@@ -99,7 +119,12 @@ void put_string(int16_t x, int16_t y, const char* string, uint8_t color, uint8_t
   if (!drawing_option(option)) return;
   const row_painter painter = painter_for(color, option);
   uint8_t* cell = screen + y * screen_width + x;
-  for (int i = 0; string[i] != '\0'; ++i, cell += 8) put_glyph(cell, font[static_cast<uint8_t>(string[i])], painter);
+  const auto glyph_of = [](char code) { return font[static_cast<uint8_t>(code)]; };
+  int i = 0;
+  for (; string[i] != '\0' && string[i + 1] != '\0'; i += 2, cell += 16) {
+    put_glyph_pair(cell, glyph_of(string[i]), glyph_of(string[i + 1]), painter);
+  }
+  if (string[i] != '\0') put_glyph(cell, glyph_of(string[i]), painter);
 }
 
 void put_number_i(int16_t x, int16_t y, int16_t number, uint8_t color, uint8_t option) {
