@@ -76,49 +76,23 @@ void copy_nonzero_pixels(uint8_t* target, const uint8_t* source, int count) {
   }
 }
 
+// Sample positions of a rotated sprite, one 16-bit lane per square column: u (sprite column) and
+// v (sprite row) with 8 fraction bits, wrapping as 16-bit values do.
+using lanes16 = uint16_t __attribute__((vector_size(32)));
+
 // One row of a rotated sprite: square columns first..last-1, whose column c is screen pixel
-// row[c], sampling from (u, v) at column 0 of the row and stepping by (right_x, -right_y).
-struct rotation_steps {
-  uint16_t right_x, right_y;
-};
-
-// Whether the sample of square column c lies in the sprite: u and v below 4096.
-bool sample_in_sprite(uint32_t u, uint32_t v, rotation_steps step, int c) {
-  return ((u + static_cast<uint32_t>(c) * step.right_x) & 0xF000) == 0 &&
-         ((v - static_cast<uint32_t>(c) * step.right_y) & 0xF000) == 0;
-}
-
-// Steps shorter than 4096 in both directions cannot jump over the sprite, and sixteen of them
-// cannot reach it twice, so the columns whose samples lie in it form one unbroken stretch.
-bool samples_in_one_stretch(rotation_steps step) {
-  const int dx = static_cast<int16_t>(step.right_x), dy = static_cast<int16_t>(step.right_y);
-  return dx > -4096 && dx < 4096 && dy > -4096 && dy < 4096;
-}
-
-void put_rotated_span(uint8_t* row, const uint8_t* image, uint16_t u, uint16_t v, rotation_steps step, int first,
-                      int last) {
-  // u and v run in 32 bits; only their low 16 bits count, so the sums wrap as 16-bit values do.
-  if (samples_in_one_stretch(step)) {
-    // Narrow the span to that stretch, then sample without testing each pixel.
-    int from = first, to = last;
-    while (from < to && !sample_in_sprite(u, v, step, from)) ++from;
-    while (to > from && !sample_in_sprite(u, v, step, to - 1)) --to;
-    uint32_t su = u + static_cast<uint32_t>(from) * step.right_x;
-    uint32_t sv = v - static_cast<uint32_t>(from) * step.right_y;
-    for (int c = from; c < to; ++c, su += step.right_x, sv -= step.right_y) {
-      const uint8_t p = image[(sv >> 4 & 0xF0) | (su >> 8 & 0x0F)];
-      if (p != 2) row[c - first] = p;
-    }
-    return;
-  }
-  uint32_t su = u + static_cast<uint32_t>(first) * step.right_x;
-  uint32_t sv = v - static_cast<uint32_t>(first) * step.right_y;
-  for (int c = first; c < last; ++c, su += step.right_x, sv -= step.right_y) {
-    // The choice is made with masks rather than jumps, since with long steps it flips often.
-    const uint8_t p = image[(sv >> 4 & 0xF0) | (su >> 8 & 0x0F)];
-    const uint32_t draw = ((su | sv) & 0xF000) == 0 && p != 2;
-    const uint8_t mask = static_cast<uint8_t>(0 - draw);
-    row[c - first] = static_cast<uint8_t>((p & mask) | (row[c - first] & ~mask));
+// row[c - first], sampling at u and v. The sprite index and the in-sprite test of all sixteen
+// columns are worked out at once; then each pixel is one fetch.
+void put_rotated_span(uint8_t* row, const uint8_t* image, const lanes16& u, const lanes16& v, int first, int last) {
+  const lanes16 index = ((v >> 4) & 0xF0) | ((u >> 8) & 0x0F);
+  const lanes16 outside = (u | v) & 0xF000;  // not 0 where u or v is 4096 or more
+  uint16_t sample[16], off_sprite[16];
+  std::memcpy(sample, &index, sizeof sample);
+  std::memcpy(off_sprite, &outside, sizeof off_sprite);
+  for (int c = first; c < last; ++c) {
+    if (off_sprite[c] != 0) continue;
+    const uint8_t p = image[sample[c]];
+    if (p != 2) row[c - first] = p;
   }
 }
 
@@ -150,23 +124,28 @@ void make_rotation_tables() {
 
 void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t option, uint8_t angle,
                  int16_t x_left, int16_t y_top, int16_t x_right, int16_t y_bottom) {
-  const rotation_steps step{cos_table[angle], sin_table[angle]};
+  const uint16_t right_x = cos_table[angle], right_y = sin_table[angle];
   const uint16_t down_x = cos_table2[angle], down_y = sin_table2[angle];
   // The middle of the square samples the middle of the sprite.
-  uint16_t row_u = static_cast<uint16_t>(2048 - 8 * step.right_x - 8 * down_x);
-  uint16_t row_v = static_cast<uint16_t>(2048 + 8 * step.right_y + 8 * down_y);
+  const uint16_t start_u = static_cast<uint16_t>(2048 - 8 * right_x - 8 * down_x);
+  const uint16_t start_v = static_cast<uint16_t>(2048 + 8 * right_y + 8 * down_y);
   if (option > rotate_anywhere) return;
+  lanes16 row_u, row_v;  // the samples of the current row, column by column
+  for (int c = 0; c < 16; ++c) {
+    row_u[c] = static_cast<uint16_t>(start_u + c * right_x);
+    row_v[c] = static_cast<uint16_t>(start_v - c * right_y);
+  }
   // Square columns on the screen, and the window's edges as square columns.
   const int on_first = std::max(0, -scrn_x), on_last = std::min(16, screen_width - scrn_x);
   const int left = x_left - scrn_x, right = x_right - scrn_x;
-  for (int r = 0; r < 16; ++r, row_u = static_cast<uint16_t>(row_u + down_x), row_v = static_cast<uint16_t>(row_v - down_y)) {
+  for (int r = 0; r < 16; ++r, row_u += down_x, row_v -= down_y) {
     const int sy = scrn_y + r;
     if (sy < 0 || sy >= screen_height) continue;
     const auto span = [&](int first, int last) {
       first = std::max(first, on_first);
       last = std::min(last, on_last);
       if (first >= last) return;
-      put_rotated_span(screen + (screen_width * sy + scrn_x + first), image, row_u, row_v, step, first, last);
+      put_rotated_span(screen + (screen_width * sy + scrn_x + first), image, row_u, row_v, first, last);
     };
     const bool between_rows = y_top < sy && sy < y_bottom;
     if (option == rotate_anywhere || (option == rotate_outside && !(y_top <= sy && sy <= y_bottom))) {
