@@ -4,10 +4,12 @@
 #   make bench the drawing benchmark
 #   make fuzz  every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, in build-fuzz/)
 #   make soak  SOAK_EVENTS random input events through the whole editor under the sanitizers
-.PHONY: run test bench build build-asan deps-run deps-test clean fuzz soak
+#   make deb   the Debian package glyph13_VERSION_ARCH.deb, in this folder
+.PHONY: run test bench build build-asan deps-run deps-test deps-deb clean fuzz soak deb
 
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
+DEB_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian desktop-file-utils appstream man-db
+TEST_PACKAGES := $(DEB_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
   console-setup-linux bdf2psf
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
@@ -34,6 +36,9 @@ deps-run:
 deps-test:
 	$(call install_missing,$(TEST_PACKAGES))
 
+deps-deb:
+	$(call install_missing,$(DEB_PACKAGES))
+
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
@@ -51,6 +56,17 @@ run: deps-run build
 test: deps-test build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	$(MAKE) deb
+	tests/package_test.sh glyph13_*.deb
+
+# The Debian package, built by debian/rules in build-deb/ with Debian's flags (the tests run in the
+# builds of make test, hence nocheck); the package is copied here, the rest stays in build-deb/.
+deb: deps-deb
+	rm -f glyph13_*.deb
+	GLYPH13_DEB_DIR=build-deb DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" \
+	  dpkg-buildpackage -us -uc -b -Pnocheck --buildinfo-option=-ubuild-deb --changes-option=-ubuild-deb \
+	  --buildinfo-file=build-deb/glyph13.buildinfo --changes-file=build-deb/glyph13.changes
+	cp build-deb/glyph13_*.deb .
 
 # The drawing benchmark: every routine against memset/memcpy and SDL2, then a table of ratios.
 bench: deps-test build
@@ -70,4 +86,5 @@ soak: deps-test build-asan
 	build-asan/glyph13-soak --events $(SOAK_EVENTS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-deb glyph13_*.deb
+	rm -rf debian/.debhelper debian/glyph13 debian/files debian/*.substvars debian/debhelper-build-stamp
