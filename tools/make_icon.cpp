@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/color_levels.h"
 #include "platform/vga_palette.h"
 
 namespace {
@@ -84,8 +85,8 @@ struct rgb {
 rgb default_color(int index) {
   uint8_t palette[768];
   make_vga_default_palette(palette);
-  auto level = [&](int k) { return static_cast<uint8_t>((palette[3 * index + k] * 255 + 31) / 63); };
-  return {level(0), level(1), level(2)};
+  const uint8_t* levels = &palette[3 * index];
+  return {expand_color_level(levels[0]), expand_color_level(levels[1]), expand_color_level(levels[2])};
 }
 
 void fill(std::vector<uint8_t>& rgba, int side, const square& s, rgb color) {
