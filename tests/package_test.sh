@@ -120,9 +120,11 @@ ok "the three programs are built with Debian's hardening flags"
 
 convert=$root/usr/bin/glyph13-convert
 defaults=$root/usr/share/glyph13
-shown=$("$convert" --version) || fail "glyph13-convert --version failed"
-[[ $shown == *"$version"* ]] || fail "glyph13-convert --version says '$shown', not $version"
-ok "the installed glyph13-convert --version says $shown"
+for program in glyph13 glyph13-convert; do
+  shown=$("$root/usr/bin/$program" --version) || fail "$program --version failed"
+  [[ $shown == "$program $version" ]] || fail "$program --version says '$shown', not $program $version"
+done
+ok "the installed glyph13 and glyph13-convert --version say $version"
 
 "$convert" "$defaults/fnt8x8.fnt" "$tmp/default.psf.gz" || fail "the installed glyph13-convert cannot write a PSF"
 "$convert" "$tmp/default.psf.gz" "$tmp/back.fnt" || fail "the installed glyph13-convert cannot read its PSF back"
