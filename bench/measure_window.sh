@@ -18,25 +18,16 @@ for file in "$editor" "$bare" "$build/defaults/fnt8x8.fnt" "$build/defaults/mode
   [[ -e $file ]] || { echo "missing $file (build first)" >&2; exit 2; }
 done
 
+# poll, a virtual display of our own, and end_processes.
+# shellcheck source=tests/virtual_display.sh
+source "$(dirname "$0")/../tests/virtual_display.sh"
+
 tmp=$(mktemp -d)
 pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap end_processes EXIT
 trap 'exit 1' INT TERM
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# poll, and a virtual display of our own.
-# shellcheck source=tests/virtual_display.sh
-source "$(dirname "$0")/../tests/virtual_display.sh"
 
 # ---- A virtual display of our own, on the first free number from :80 ----
 

@@ -14,29 +14,19 @@ if [[ $# -ne 1 ]]; then
   exit 2
 fi
 deb=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
 timeout_s=10
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-editor_pid=""
+# poll, a virtual display of our own, and end_processes.
+# shellcheck source=tests/virtual_display.sh
+source "$(dirname "$0")/virtual_display.sh"
+poll_seconds=$timeout_s
 
-cleanup() {
-  for pid in "$editor_pid" "$xvfb_pid"; do
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+tmp=$(mktemp -d)
+pids=()
+trap end_processes EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+fail() { echo "FAIL: $*" >&2; exit 1; }
 ok() { echo "ok: $*"; }
 
 version=$(dpkg-deb -f "$deb" Version)
@@ -159,15 +149,14 @@ cmp -s "$defaults/mode13h.pal" "$tmp/home/.local/share/glyph13/mode13h.pal" ||
   fail "the launcher did not put the missing palette into ~/.local/share/glyph13"
 ok "the launcher keeps the user's files and seeds only what is missing (relative XDG_DATA_HOME: ~/.local/share)"
 
-# shellcheck source=tests/virtual_display.sh
-source "$here/virtual_display.sh"
-poll_seconds=$timeout_s
 start_virtual_display 80 89 "$tmp/xvfb.log" || fail "no virtual X display could be started on :80-:89"
+pids+=("$xvfb_pid")
 export DISPLAY=":$display"
 
 folder=$tmp/data/glyph13
 XDG_DATA_HOME=$tmp/data HOME="$tmp/home" SDL_VIDEODRIVER=x11 "$launcher" >"$tmp/editor.out" 2>"$tmp/editor.err" &
 editor_pid=$!
+pids+=("$editor_pid")
 editor_running() { kill -0 "$editor_pid" 2>/dev/null; }
 # The window is found by the class that the desktop entry's StartupWMClass names.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
@@ -209,6 +198,5 @@ exited() { ! editor_running; }
 poll exited || fail "the editor is still running ${timeout_s}s after Escape"
 status=0
 wait "$editor_pid" || status=$?
-editor_pid=""
 ((status == 0)) || fail "the editor exited with status $status after Escape"
 ok "Escape ends the editor with status 0"

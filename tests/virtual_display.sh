@@ -1,5 +1,18 @@
-# Shared by the window test and bench/measure_window.sh (sourced): polling, and a virtual X
-# display of our own.
+# Shared by the window test, the package test and bench/measure_window.sh (sourced): polling, a
+# virtual X display of our own, and the clean-up at the end.
+
+# For a script's EXIT trap: ends each process of the array pids that still runs, and removes the
+# folder tmp.
+end_processes() {
+  local pid
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$tmp"
+}
 
 # Runs a command until it succeeds, for at most poll_seconds (default 10) seconds.
 poll() {
