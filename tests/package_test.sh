@@ -200,3 +200,23 @@ status=0
 wait "$editor_pid" || status=$?
 ((status == 0)) || fail "the editor exited with status $status after Escape"
 ok "Escape ends the editor with status 0"
+
+# ---- Installed for real, on a throw-away machine (CI, as root) ----
+
+if [[ ${CI:-} == true && $(id -u) == 0 ]]; then
+  if dpkg-query -W -f='${Status}' glyph13 2>/dev/null | grep -q 'install ok installed'; then
+    fail "glyph13 is already installed on this machine; the install check would replace it"
+  fi
+  apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 "$@" >"$tmp/apt.txt" 2>&1; }
+  apt install "$deb" || fail "apt-get install of the package failed: $(tail -5 "$tmp/apt.txt")"
+  removed=false
+  remove_package() { $removed || apt purge glyph13 || echo "could not remove glyph13 again" >&2; }
+  trap 'remove_package; end_processes' EXIT
+  [[ $(man -w glyph13) == /usr/share/man/man6/glyph13.6.gz ]] || fail "man glyph13 does not find the page"
+  [[ $(glyph13-convert --version) == "glyph13-convert $version" ]] || fail "glyph13-convert is not on the PATH"
+  desktop-file-validate /usr/share/applications/$app_id.desktop || fail "the installed desktop entry is not valid"
+  apt purge glyph13 || fail "apt-get purge glyph13 failed: $(tail -5 "$tmp/apt.txt")"
+  removed=true
+  [[ ! -e /usr/bin/glyph13 && ! -e /usr/share/glyph13 ]] || fail "removing the package left its files"
+  ok "apt-get installs the package (man glyph13 finds its page) and removes it again without a trace"
+fi
