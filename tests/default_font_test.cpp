@@ -13,18 +13,18 @@ namespace fs = std::filesystem;
 
 using bitmap = std::array<uint8_t, 8>;
 
-const std::vector<uint8_t>& default_font() {
+const std::vector<uint8_t>& font_bytes() {
   static const std::vector<uint8_t> bytes = test::file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt");
   return bytes;
 }
 
 bitmap glyph(int code) {
   bitmap rows;
-  std::copy_n(default_font().begin() + 8 * code, 8, rows.begin());
+  std::copy_n(font_bytes().begin() + 8 * code, 8, rows.begin());
   return rows;
 }
 
-bool lit(int code, int column, int row) { return default_font()[8 * code + row] >> column & 1; }
+bool lit(int code, int column, int row) { return font_bytes()[8 * code + row] >> column & 1; }
 
 // What crosses one side of a cell: no line, a single line (column or row 3), a double line
 // (columns or rows 2 and 4), the whole side, or its first or second half (pixels 0-3 or 4-7,
@@ -93,11 +93,11 @@ const joining_character joining[] = {
     {216, s, s, d, d},  // ╪
     {217, s, o, s, o},  // ┘
     {218, o, s, o, s},  // ┌
-    {219, arm::whole, arm::whole, arm::whole, arm::whole},                     // █
-    {220, o, arm::whole, arm::second_half, arm::second_half},                  // ▄
-    {221, arm::first_half, arm::first_half, arm::whole, o},                    // ▌
-    {222, arm::second_half, arm::second_half, o, arm::whole},                  // ▐
-    {223, arm::whole, o, arm::first_half, arm::first_half},                    // ▀
+    {219, arm::whole, arm::whole, arm::whole, arm::whole},  // █
+    {220, o, arm::whole, arm::second_half, arm::second_half},  // ▄
+    {221, arm::first_half, arm::first_half, arm::whole, o},  // ▌
+    {222, arm::second_half, arm::second_half, o, arm::whole},  // ▐
+    {223, arm::whole, o, arm::first_half, arm::first_half},  // ▀
     {244, o, s, o, o},  // ⌠, continued by ⌡ below it
     {245, s, o, o, o},  // ⌡
 };
@@ -110,9 +110,13 @@ bool seam_pixel(int first, int second, bool stacked, int at, int from_seam) {
   return stacked ? lit(code, at, depth) : lit(code, depth, at);
 }
 
-TEST(default_font, is_a_whole_font_file) { ASSERT_EQ(default_font().size(), 2048u); }
+// Every test reads glyphs of the whole file, so each first sees that it is whole.
+class default_font : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(font_bytes().size(), 2048u); }
+};
 
-TEST(default_font, only_nul_space_and_no_break_space_are_blank) {
+TEST_F(default_font, only_nul_space_and_no_break_space_are_blank) {
   for (int code = 0; code < 256; ++code) {
     const bitmap rows = glyph(code);
     const bool blank = std::all_of(rows.begin(), rows.end(), [](uint8_t row) { return row == 0; });
@@ -121,7 +125,7 @@ TEST(default_font, only_nul_space_and_no_break_space_are_blank) {
 }
 
 // Code page 437 draws one character twice over only as emptiness: NUL, space and no-break space.
-TEST(default_font, no_two_codes_share_a_bitmap_but_those_code_page_437_draws_alike) {
+TEST_F(default_font, no_two_codes_share_a_bitmap_but_those_code_page_437_draws_alike) {
   const std::set<std::vector<int>> drawn_alike = {{0, 32, 255}};
   std::map<bitmap, std::vector<int>> codes_of;
   for (int code = 0; code < 256; ++code) codes_of[glyph(code)].push_back(code);
@@ -132,7 +136,7 @@ TEST(default_font, no_two_codes_share_a_bitmap_but_those_code_page_437_draws_ali
   EXPECT_EQ(shared, drawn_alike);
 }
 
-TEST(default_font, each_joining_character_meets_every_edge_with_exactly_its_arms) {
+TEST_F(default_font, each_joining_character_meets_every_edge_with_exactly_its_arms) {
   for (const joining_character& j : joining) {
     for (int at = 0; at < 8; ++at) {
       EXPECT_EQ(lit(j.code, at, 0), arm_covers(j.up, at)) << j.code << " top, column " << at;
@@ -146,7 +150,7 @@ TEST(default_font, each_joining_character_meets_every_edge_with_exactly_its_arms
 // Every pair whose touching sides carry the same line or block is laid side by side and one above
 // the other: the two pixels on each side of the seam show exactly that line, so it runs straight on
 // with nothing missing and nothing extra.
-TEST(default_font, neighbours_with_matching_arms_join_without_gap_or_overlap) {
+TEST_F(default_font, neighbours_with_matching_arms_join_without_gap_or_overlap) {
   for (const joining_character& a : joining) {
     for (const joining_character& b : joining) {
       for (const auto& [stacked, meeting, other] : {std::tuple{false, a.right, b.left}, std::tuple{true, a.down, b.up}}) {
@@ -165,7 +169,7 @@ TEST(default_font, neighbours_with_matching_arms_join_without_gap_or_overlap) {
 
 // ░ ▒ ▓ repeat every 4 pixels both ways, so that a field of them shows no seam between cells,
 // and they hold a quarter, half and three quarters ink.
-TEST(default_font, shades_tile_without_a_seam_in_three_strengths) {
+TEST_F(default_font, shades_tile_without_a_seam_in_three_strengths) {
   const std::pair<int, int> shades[] = {{176, 16}, {177, 32}, {178, 48}};
   for (const auto& [code, ink] : shades) {
     int count = 0;
