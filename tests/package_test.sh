@@ -39,20 +39,13 @@ ok "$(basename "$deb") (version $version) unpacks into a temporary root"
 app_id=org.glyph13.Glyph13
 desktop=$root/usr/share/applications/$app_id.desktop
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-expected_files=(
-  usr/bin/glyph13 usr/bin/glyph13-convert usr/bin/glyph13-replay
-  usr/libexec/glyph13/glyph13-launch
-  usr/share/glyph13/fnt8x8.fnt usr/share/glyph13/mode13h.pal
-  usr/share/man/man6/glyph13.6.gz usr/share/man/man1/glyph13-convert.1.gz usr/share/man/man1/glyph13-replay.1.gz
-  "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml"
-  usr/share/icons/hicolor/48x48/apps/glyph13.png usr/share/icons/hicolor/64x64/apps/glyph13.png
-  usr/share/icons/hicolor/128x128/apps/glyph13.png usr/share/icons/hicolor/256x256/apps/glyph13.png
-  usr/share/icons/hicolor/scalable/apps/glyph13.svg
-  usr/share/doc/glyph13/copyright usr/share/doc/glyph13/changelog.gz
-)
-for f in "${expected_files[@]}"; do
-  [[ -f $root/$f ]] || fail "the package has no $f"
-done
+# The install's files under /usr (Debian compresses the man pages), Debian's own, and nothing else.
+expected=$({
+  sed -e '/^#/d' -e 's|^|usr/|' -e 's|^usr/share/man/.*|&.gz|' "$(dirname "$0")/installed_files.txt"
+  printf 'usr/share/doc/glyph13/%s\n' README.md.gz changelog.gz copyright
+} | sort)
+held=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
+[[ $held == "$expected" ]] || fail "the package's files differ from the install's: $(diff <(echo "$expected") <(echo "$held"))"
 ok "the package holds the programs, the launcher, the default files, man pages, desktop entry, metainfo and icons"
 
 depends=$(dpkg-deb -f "$deb" Depends)
