@@ -29,6 +29,13 @@ trap 'exit 1' INT TERM
 fail() { echo "FAIL: $*" >&2; exit 1; }
 ok() { echo "ok: $*"; }
 
+# Prints "OFFSET:BITS" (from 0, the changed bits as a number) for each byte where two files differ.
+changed_bits() {
+  { cmp -l "$1" "$2" || true; } | while read -r position old new; do
+    echo "$((position - 1)):$((8#$old ^ 8#$new))"
+  done
+}
+
 version=$(dpkg-deb -f "$deb" Version)
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
@@ -120,8 +127,8 @@ printf '%s\n' 'key 46' 'key 0 77' 'key 32' 'key 115' 'passes 1' 'dump toggled' >
 (cd "$tmp/replay" && "$root/usr/bin/glyph13-replay" toggle.txt --out dumps >/dev/null) ||
   fail "the installed glyph13-replay failed on its script"
 # Character 1, row 0, column 1: byte 8 (the 9th, as cmp counts), bit 1.
-changed=$({ cmp -l "$defaults/fnt8x8.fnt" "$tmp/replay/fnt8x8.fnt" || true; } | awk '{ print $1 ":" $2 "^" $3 }')
-[[ $changed == "9:0^2" || $changed == "9:2^0" ]] || fail "the replay's save changed '$changed', not bit 1 of byte 8 alone"
+[[ $(changed_bits "$defaults/fnt8x8.fnt" "$tmp/replay/fnt8x8.fnt") == "8:2" ]] ||
+  fail "the replay's save changed $(changed_bits "$defaults/fnt8x8.fnt" "$tmp/replay/fnt8x8.fnt"), not bit 1 of byte 8 alone"
 [[ -s $tmp/replay/dumps/toggled.png && -s $tmp/replay/dumps/toggled.raw ]] || fail "the replay wrote no dump"
 ok "the installed glyph13-replay runs a script: a toggled pixel is saved and the picture dumped"
 
@@ -183,7 +190,8 @@ xdotool key space
 xdotool key s
 saved() { ! cmp -s "$defaults/fnt8x8.fnt" "$folder/fnt8x8.fnt"; }
 poll saved || fail "no save landed in $folder"
-[[ $(od -An -tu1 -N 1 "$folder/fnt8x8.fnt" | tr -d ' ') == 1 ]] || fail "the saved font's first byte is not 1"
+[[ $(changed_bits "$defaults/fnt8x8.fnt" "$folder/fnt8x8.fnt") == "0:1" ]] ||
+  fail "the save changed $(changed_bits "$defaults/fnt8x8.fnt" "$folder/fnt8x8.fnt"), not bit 0 of byte 0 alone"
 ok "space and s save the font into $folder"
 
 xdotool key Escape
