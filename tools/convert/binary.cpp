@@ -336,6 +336,7 @@ bool read_psf(const input& in, const options& opt, font_data& font, report& r) {
   if (!fit_rows(rows, p.height, p.count, opt, where(in), glyphs, r)) return false;
   place_glyphs(glyphs, 0, where(in), font, r);
   if (p.count < code_count) note(r, where(in) + ": " + std::to_string(p.count) + " glyphs: the codes after them are empty");
+  font.raw_codes = !p.table;
   return !p.table || read_psf_table(in, p, p.glyph_start + glyph_bytes, font, r);
 }
 

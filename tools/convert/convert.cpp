@@ -295,19 +295,26 @@ bool check_options_used(const parsed& p, format from, format to, report& r) {
 
 // ---- Conversion ----
 
-// The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage none.
+// The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage
+// none. A font from a format without tables (the editor's own files, ROM dumps, sheets, headers)
+// is the PC's and gets code page 437's; one read without the table its format could carry keeps
+// its raw codes, as nothing tells what they stand for.
 void settle_table(font_data& font, const options& opt, const format_entry& to, report& r) {
   const bool own = font.has_unicode && !table_is_cp437(font);
-  const std::string lost = (opt.input == "-" ? std::string("standard input") : opt.input) + ": its own Unicode table ";
+  const std::string source = opt.input == "-" ? std::string("standard input") : opt.input;
+  const std::string lost = source + ": its own Unicode table ";
   if (!to.unicode) {
     if (own) note(r, lost + "is not kept: " + to.name + " has none (psf and yaff keep it)");
     font.has_unicode = false;
   } else if (opt.table == codepage::none) {
     if (own) note(r, lost + "is dropped for --codepage none");
     font.has_unicode = false;
-  } else if (opt.table == codepage::cp437 || !font.has_unicode) {
+  } else if (opt.table == codepage::cp437 || (!font.has_unicode && !font.raw_codes)) {
     if (own) note(r, lost + "is replaced by code page 437's for --codepage 437");
     set_cp437_table(font);
+  } else if (!font.has_unicode) {
+    note(r, source + ": has no Unicode table, so " + (opt.output == "-" ? std::string("standard output") : opt.output) +
+                " keeps its raw codes (--codepage 437 gives it code page 437's)");
   }
   if (!font.has_unicode) font.unicode = {};
 }

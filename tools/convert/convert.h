@@ -27,6 +27,7 @@ struct font_data {
   std::array<glyph, code_count> glyphs{};
   bool has_unicode = false;  // unicode below is a table the input carried or the output gets
   std::array<std::vector<unicode_text>, code_count> unicode{};  // what each code stands for
+  bool raw_codes = false;  // read from a format that carries a table, without one: the codes are all we know
 };
 
 inline constexpr int palette_size = 768;  // 256 entries of red, green, blue

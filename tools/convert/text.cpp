@@ -134,8 +134,8 @@ struct yaff_reader {
   std::vector<std::string> lines;
   size_t at = 0;
   std::array<size_t, code_count> line_of{};
-  long dropped = 0, unplaceable = 0;
-  bool own_table = false;
+  long dropped = 0, unplaceable = 0, glyphs = 0;
+  bool own_table = false, characters = false;  // codes and characters together; characters at all
 };
 
 // The rows of the glyph that starts at y.at, and any per-glyph properties after them.
@@ -172,6 +172,8 @@ bool yaff_cell(const std::vector<std::string>& rows, size_t line, const input& i
 
 bool place_yaff_glyph(yaff_reader& y, yaff_labels& labels, const glyph& g, size_t line, report& r) {
   std::vector<long> codes = labels.codes;
+  ++y.glyphs;
+  y.characters = y.characters || !labels.characters.empty();
   if (codes.empty()) {
     for (const unicode_text& text : labels.characters) {
       if (const std::optional<int> code = code_of(text, y.opt)) {
@@ -269,7 +271,7 @@ bool read_txt(const input& in, const options&, font_data& font, report& r) {
     return fail(r, at_line(in, lines.size()) + ": the file ends in code " + std::to_string(g.code) + " after " +
                        std::to_string(g.row) + " of its 8 rows");
   }
-  return true;
+  return g.code >= 0 || fail(r, where(in) + ": no glyph in it (no '= CODE' block)");
 }
 
 bool write_txt(const font_data& font, const options&, std::string& out, report&) {
@@ -297,7 +299,9 @@ bool read_yaff(const input& in, const options& opt, font_data& font, report& r) 
       return false;
     }
   }
+  if (y.glyphs == 0) return fail(r, where(in) + ": no glyph in it (no label with rows of '@' and '.')");
   font.has_unicode = y.own_table;
+  font.raw_codes = !y.characters;
   if (!y.own_table) font.unicode = {};
   note_yaff(y, r);
   return true;
