@@ -1,5 +1,6 @@
 // Real fonts not written by us: the 8x8 console fonts of Debian's console-setup-linux convert to
-// fnt and back with every bitmap intact, and PSF, yaff and PSF2 carry their Unicode tables.
+// fnt and back with every bitmap intact, PSF, yaff, PSF2 and BDF carry their Unicode tables, and a
+// font without a table keeps its raw codes.
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -58,6 +59,36 @@ TEST_F(convert_debian_fonts, psf_yaff_and_psf2_carry_the_unicode_table_of_each_f
     EXPECT_EQ(two.glyphs, ours.glyphs);
     EXPECT_EQ(two.table, table);
   }
+}
+
+TEST_F(convert_debian_fonts, psf_to_bdf_and_back_to_psf_fnt_and_bdf_is_exact_for_each_font) {
+  fs::create_directory("again");
+  for (const fs::path& font : debian_fonts()) {
+    SCOPED_TRACE(font.string());
+    ASSERT_EQ(convert(font.string() + " a.psf").status, 0);
+    ASSERT_EQ(convert(font.string() + " a.fnt").status, 0);
+    ASSERT_EQ(convert(font.string() + " a.bdf").status, 0);
+    const run_result back = convert("a.bdf b.psf");
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(read_bytes("b.psf"), read_bytes("a.psf"));
+    ASSERT_EQ(convert("a.bdf b.fnt").status, 0);
+    EXPECT_EQ(read_bytes("b.fnt"), read_bytes("a.fnt"));
+    ASSERT_EQ(convert("a.bdf again/a.bdf").status, 0);
+    EXPECT_EQ(read_bytes("again/a.bdf"), read_bytes("a.bdf"));
+  }
+}
+
+TEST_F(convert_debian_fonts, a_font_without_a_table_keeps_its_raw_codes_in_bdf_and_psf2) {
+  // A Cyrillic font of the KOI8-R order stripped of its table, as koi8r-8x8 comes: code 193 is 'а'.
+  ASSERT_EQ(convert("/usr/share/consolefonts/CyrKoi-VGA8.psf.gz koi8r.psf --codepage none").status, 0);
+  ASSERT_EQ(convert("koi8r.psf koi8r.bdf").status, 0);
+  const std::string bdf = read_text("koi8r.bdf");
+  EXPECT_NE(bdf.find("CHARSET_REGISTRY \"FontSpecific\""), std::string::npos);
+  EXPECT_NE(bdf.find("STARTCHAR code193\nENCODING 193\n"), std::string::npos);
+  ASSERT_EQ(convert("koi8r.psf koi8r2.psf --psf2").status, 0);
+  EXPECT_TRUE(parse_psf(read_bytes("koi8r2.psf")).table.empty());
+  ASSERT_EQ(convert("koi8r.psf with437.psf --codepage 437").status, 0);
+  EXPECT_EQ(parse_psf(read_bytes("with437.psf")).table.size(), 256u);
 }
 
 }  // namespace

@@ -91,6 +91,22 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
        "--offset or --height)"},
       {"few.bin", std::string(1000, '\0'), "out.fnt --count 256",
        "few.bin: offset 1000: the file ends here; 256 glyphs of 8 rows from offset 0 need 2048 bytes"},
+      {"huge.bdf", bdf_with("STARTCHAR A\nENCODING 65\nBBX 8 8 0 -9223372036854775807\nBITMAP\n"), "out.fnt",
+       "huge.bdf: line 8: BBX -9223372036854775807 is out of range (at most 16777216 either way)"},
+      {"ascent.bdf", "STARTFONT 2.1\nSTARTPROPERTIES 1\nFONT_ASCENT 9223372036854775807\nENDPROPERTIES\n", "out.fnt",
+       "ascent.bdf: line 3: FONT_ASCENT 9223372036854775807 is out of range (at most 16777216 either way)"},
+      {"box.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 99999999999999999999 8 0 -1\n", "out.fnt",
+       "box.bdf: line 2: FONTBOUNDINGBOX 99999999999999999999 is out of range (at most 16777216 either way)"},
+      {"none.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 0\nENDFONT\n", "out.fnt", "none.bdf: no glyph in it (no STARTCHAR)"},
+      {"huge.txt", "= 99999999999999999999\n", "out.fnt", "huge.txt: line 1: expected '= CODE' with a decimal CODE 0-255"},
+      {"huge.yaff", "0x99999999999999999999:\n    ........\n", "out.fnt",
+       "huge.yaff: line 1: '0x99999999999999999999' is not a codepoint label"},
+      {"huge.pal", "JASC-PAL\r\n0100\r\n99999999999999999999\r\n", "out.gpl", "huge.pal: line 3: expected the number of colours"},
+      {"empty.txt", "", "out.fnt", "empty.txt: no glyph in it (no '= CODE' block)"},
+      {"comments.txt", "# a comment\n\n# and another\n", "out.fnt", "comments.txt: no glyph in it (no '= CODE' block)"},
+      {"empty.yaff", "", "out.fnt", "empty.yaff: no glyph in it (no label with rows of '@' and '.')"},
+      {"prose.yaff", "This is a letter, not a font.\nIt has two lines.\n", "out.fnt",
+       "prose.yaff: no glyph in it (no label with rows of '@' and '.')"},
       {"in.fnt", std::string(2048, '\0'), "out.pal", "cannot convert a font (fnt) to a palette (pal)"},
       {"in.fnt", std::string(2048, '\0'), "out.psf --grid", "--grid means nothing for fnt to psf"},
       {"in.fnt", std::string(2048, '\0'), "out.psf --bit-order middle", "--bit-order middle: expected msb or lsb"},
@@ -155,6 +171,7 @@ TEST_F(convert_errors, what_a_format_cannot_hold_is_said_and_the_conversion_goes
   write_bytes("long.fnt", bytes(2100, 0));
   write_bytes("long.bin", bytes(2100, 0));
   write_bytes("tall.f16", bytes(4096, 0x18));
+  write_bytes("plain.psf", psf1(0, 8, 2048));
   write_text("seq.yaff", "0x41:\nu+0041, u+0301:\n" + std::string("    ........\n") + "    ........\n    ........\n"
                          "    ........\n    ........\n    ........\n    ........\n    ........\n");
   const note_case cases[] = {
@@ -168,6 +185,8 @@ TEST_F(convert_errors, what_a_format_cannot_hold_is_said_and_the_conversion_goes
       {"tall.f16 out.fnt --rows 8 --cut 4", "tall.f16: kept rows 4 to 11 of the 8x16 glyphs; the ink in the other rows is dropped"},
       {"short.fnt out.bin --count 96", "out.bin: 32 glyphs with ink outside codes 32 to 127 are not written"},
       {"seq.yaff out.bdf", "out.bdf: BDF holds no character sequences: 1 are dropped"},
+      {"plain.psf out.bdf", "plain.psf: has no Unicode table, so out.bdf keeps its raw codes (--codepage 437 gives it code page 437's)"},
+      {"plain.psf out.yaff", "plain.psf: has no Unicode table, so out.yaff keeps its raw codes (--codepage 437 gives it code page 437's)"},
   };
   for (const note_case& c : cases) {
     SCOPED_TRACE(c.arguments);

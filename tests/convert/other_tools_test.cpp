@@ -1,8 +1,10 @@
-// Our output as other programs read it: FreeType loads our BDF and draws each glyph as we wrote
-// it; Debian's bdf2psf turns our BDF into a console font with the same glyphs as our own PSF; a
-// C++ compiler takes our header; and our code page 437 is the C library's.
+// Our output as other programs read it, and theirs as we read it: FreeType loads our BDF and draws
+// each glyph as we wrote it, and we place the glyphs of BDFs in the styles of FontForge, pcf2bdf and
+// otf2bdf where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
+// same glyphs as our own PSF; a C++ compiler takes our header; and our code page 437 is the C library's.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BDF_H
 #include <iconv.h>
 
 #include "convert.h"
@@ -40,6 +42,85 @@ TEST_F(convert_other_tools, freetype_loads_our_bdf_and_finds_every_glyph_by_its_
   const std::vector<bytes> glyphs = fnt_as_psf_glyphs(font);
   for (int code = 1; code < 256; ++code) EXPECT_EQ(freetype_glyph(face, cp437_unicode(code)), glyphs[code]) << code;
   FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// A foreign BDF and the 8x8 cell it describes: the cell's left edge (the origin, or the left of a
+// font bounding box that reaches left of it) and its top (FONT_ASCENT above the baseline).
+struct foreign_bdf {
+  const char* style;
+  std::string text;
+  long cell_left;
+};
+
+// The BDF's glyphs as FreeType draws them, placed in the cell: the code (the character under code
+// page 437 for a Unicode font, the charcode itself otherwise) and 8 rows, bit 0 the leftmost pixel.
+std::map<int, bytes> freetype_cells(FT_Face face, long cell_left) {
+  BDF_PropertyRec ascent, registry;
+  EXPECT_EQ(FT_Get_BDF_Property(face, "FONT_ASCENT", &ascent), 0);
+  const bool unicode = FT_Get_BDF_Property(face, "CHARSET_REGISTRY", &registry) == 0 &&
+                       std::string(registry.u.atom) == "ISO10646";
+  std::map<int, bytes> cells;
+  FT_UInt index;
+  for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+    EXPECT_EQ(FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+    const FT_GlyphSlot g = face->glyph;
+    bytes cell(8, 0);
+    for (unsigned y = 0; y < g->bitmap.rows; ++y) {
+      for (unsigned x = 0; x < g->bitmap.width; ++x) {
+        if (!(g->bitmap.buffer[y * g->bitmap.pitch + x / 8] >> (7 - x % 8) & 1)) continue;
+        const long row = ascent.u.integer - g->bitmap_top + y, column = g->bitmap_left - cell_left + x;
+        EXPECT_TRUE(row >= 0 && row < 8 && column >= 0 && column < 8) << c;
+        cell[row] |= static_cast<uint8_t>(1 << column);
+      }
+    }
+    const std::optional<int> code = unicode ? cp437_code(static_cast<char32_t>(c)) : std::optional<int>(c);
+    if (code) cells[*code] = cell;
+  }
+  return cells;
+}
+
+TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_draws_them) {
+  const std::string head = "STARTFONT 2.1\n", size = "SIZE 8 75 75\n";
+  const foreign_bdf fonts[] = {
+      // FontForge trims the font's bounding box to the ink: no glyph uses column 0.
+      {"FontForge", head + "FONT -FontForge-Trim-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\n" + size + "FONTBOUNDINGBOX 7 8 1 -1\n"
+       "STARTPROPERTIES 4\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+       "ENDPROPERTIES\nCHARS 3\n"
+       "STARTCHAR uni263A\nENCODING 9786\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 6 2 1 5\nBITMAP\n60\nFC\nENDCHAR\n"
+       "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 5 7 1 0\nBITMAP\n20\n50\n88\n88\nF8\n88\n88\nENDCHAR\n"
+       "STARTCHAR underscore\nENCODING 95\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 7 1 1 -1\nBITMAP\nFE\nENDCHAR\nENDFONT\n",
+       0},
+      // pcf2bdf writes the PCF's ink metrics: full-height boxes of varying width, a Latin-1 registry.
+      {"pcf2bdf", head + "FONT -misc-fixed-medium-r-normal--8-80-75-75-c-80-iso8859-1\n" + size + "FONTBOUNDINGBOX 8 8 0 -1\n"
+       "STARTPROPERTIES 4\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO8859\"\nCHARSET_ENCODING \"1\"\n"
+       "ENDPROPERTIES\nCHARS 2\n"
+       "STARTCHAR bar\nENCODING 124\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 1 8 3 -1\nBITMAP\n80\n80\n80\n80\n80\n80\n80\n80\nENDCHAR\n"
+       "STARTCHAR eacute\nENCODING 233\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 6 6 1 0\nBITMAP\n10\n20\n78\nFC\n80\n78\nENDCHAR\nENDFONT\n",
+       0},
+      // otf2bdf boxes each glyph tightly; its font box reaches one column left of the origin.
+      {"otf2bdf", head + "FONT -FreeType-Outline-Medium-R-Normal--8-80-75-75-P-80-ISO10646-1\n" + size + "FONTBOUNDINGBOX 8 8 -1 -2\n"
+       "STARTPROPERTIES 4\nFONT_ASCENT 6\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+       "ENDPROPERTIES\nCHARS 2\n"
+       "STARTCHAR g\nENCODING 103\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 5 6 0 -2\nBITMAP\n78\n88\n88\n78\n08\n70\nENDCHAR\n"
+       "STARTCHAR j\nENCODING 106\nSWIDTH 375 0\nDWIDTH 4 0\nBBX 3 8 -1 -2\nBITMAP\n20\n00\n20\n20\n20\n20\n20\nC0\nENDCHAR\nENDFONT\n",
+       -1},
+  };
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const foreign_bdf& f : fonts) {
+    SCOPED_TRACE(f.style);
+    write_text("in.bdf", f.text);
+    const run_result r = convert("in.bdf out.fnt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, "in.bdf", 0, &face), 0);
+    const std::map<int, bytes> cells = freetype_cells(face, f.cell_left);
+    EXPECT_GE(cells.size(), 2u);
+    const bytes fnt = read_bytes("out.fnt");
+    for (const auto& [code, cell] : cells) EXPECT_EQ(bytes(fnt.begin() + 8 * code, fnt.begin() + 8 * code + 8), cell) << code;
+    FT_Done_Face(face);
+  }
   FT_Done_FreeType(library);
 }
 
