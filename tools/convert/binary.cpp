@@ -50,17 +50,20 @@ bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report&
   }
   const long available = size - shape.offset;
   shape.count = opt.count.value_or(0);
-  shape.height = opt.height.value_or(0);
-  if (shape.count == 0 && shape.height == 0 && !shape_from_size(available, shape)) {
+  shape.height = opt.height.value_or(cell_rows);
+  // Only a whole file tells the glyphs' shape by its size; with --offset or --count they are 8 rows
+  // high unless --height says otherwise.
+  const bool whole = !opt.offset && !opt.count;
+  if (whole && !opt.height && !shape_from_size(available, shape)) {
     return fail(r, where(in) + ": " + std::to_string(available) +
                        " bytes are no whole font of the usual sizes (768, 1024, 2048, 3584 or 4096 bytes):"
                        " pass --count (and --offset or --height)");
   }
-  if (shape.height == 0) {
-    const bool tall = available == shape.count * 14 || available == shape.count * 16;
-    shape.height = tall ? available / shape.count : cell_rows;
-  }
   if (shape.count == 0) shape.count = std::min<long>(available / shape.height, code_count);
+  if (shape.count == 0) {
+    return fail(r, where(in) + ": no glyph of " + std::to_string(shape.height) + " rows fits in the " +
+                       std::to_string(available) + " bytes from offset " + std::to_string(shape.offset));
+  }
   shape.first = opt.first.value_or(shape.count == 96 ? 32 : 0);
   const long need = shape.count * shape.height;
   if (need > available) {
