@@ -1,6 +1,7 @@
 // Inputs written by other hands than ours: a BDF with tight glyph boxes, unencoded glyphs and a
 // registry of the font's own, a yaff with comments, properties, tags and character labels, a C header
-// of 128 glyphs in another style, and an 8x16 ROM cut to 8 rows.
+// of 128 glyphs in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made
+// dark on light or in colours.
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -111,6 +112,44 @@ TEST_F(convert_foreign_inputs, an_8x16_rom_is_cut_to_the_8_rows_with_the_most_in
   EXPECT_EQ(drawn(read_bytes("out.fnt"), 200), "#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n");
   ASSERT_EQ(convert("vga.rom out.fnt --rows 8 --cut 7").status, 0);
   EXPECT_EQ(drawn(read_bytes("out.fnt"), 0), "#.......\n#.......\n#.......\n#.......\n........\n........\n........\n.......#\n");
+}
+
+TEST_F(convert_foreign_inputs, a_sheet_takes_its_paper_from_the_sheet_itself_whatever_its_colours) {
+  struct sheet_case {
+    const char* font;     // default, or random: no empty cell and half the pixels ink
+    const char* recolour; // ImageMagick's options from our white-on-black sheet
+    const char* ink;      // --ink given when reading, or ""
+    bool inverted;        // the font comes back inverted
+    const char* note;     // a note on standard error, or ""; with a note either reading will do
+  };
+  const sheet_case cases[] = {
+      {"default", "-negate", "", false, ""},
+      {"default", "+level-colors green,red", "", false, ""},
+      {"default", "+level-colors white,black", "", false, ""},
+      {"default", "-negate", "--ink light", true, ""},
+      {"default", "-negate", "--ink dark", false, ""},
+      {"random", "-negate", "--ink dark", false, ""},
+      {"random", "-negate", "", false, "% of the pixels are"},
+  };
+  write_bytes("random.fnt", random_font(21));
+  fs::copy_file(default_font(), "default.fnt");
+  for (const sheet_case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + c.recolour + " " + c.ink);
+    ASSERT_EQ(convert(std::string(c.font) + ".fnt ours.png --scale 2").status, 0);
+    ASSERT_EQ(run_shell(std::string("convert ours.png ") + c.recolour + " theirs.png").status, 0);
+    const run_result r = convert(std::string("theirs.png back.fnt ") + c.ink);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bytes font = read_bytes(std::string(c.font) + ".fnt");
+    bytes inverse = font;
+    for (uint8_t& b : inverse) b = static_cast<uint8_t>(~b);
+    if (*c.note == '\0') {
+      EXPECT_EQ(read_bytes("back.fnt"), c.inverted ? inverse : font);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(read_bytes("back.fnt") == font || read_bytes("back.fnt") == inverse);
+      EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace

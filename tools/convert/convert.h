@@ -56,7 +56,7 @@ struct options {
   codepage table = codepage::unset;
   std::optional<long> scale;            // png: pixels per font pixel, or per palette square
   bool grid = false;                    // png: lines between the cells
-  bool dark_ink = false;                // png: ink darker than the paper
+  std::optional<bool> dark_ink;         // png: --ink dark (true) or light; unset, the sheet tells
   std::string name;                     // h: the array; bdf, yaff, gpl: the font or palette name
 };
 
