@@ -43,7 +43,7 @@ TEST_F(convert_foreign_inputs, a_bdf_with_tight_boxes_places_each_glyph_by_its_b
              "STARTCHAR extra\nENCODING -1\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n");
   const run_result r = convert("tight.bdf out.fnt");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("1 glyphs have no place among the 256 codes of code page 437 and are dropped"), std::string::npos);
+  EXPECT_NE(r.err.find("1 glyph has no place among the 256 codes of code page 437 and is dropped"), std::string::npos);
   const bytes fnt = read_bytes("out.fnt");
   EXPECT_EQ(drawn(fnt, 65), letter_a);
   EXPECT_EQ(drawn(fnt, 66), "........\n........\n........\n........\n........\n........\n......##\n.......#\n");
@@ -78,7 +78,7 @@ TEST_F(convert_foreign_inputs, a_yaff_with_comments_properties_tags_and_characte
   EXPECT_EQ(drawn(fnt, 65), letter_a);
   EXPECT_EQ(drawn(fnt, 1), letter_a);
   EXPECT_EQ(drawn(fnt, 2), letter_a);
-  EXPECT_NE(r.err.find("1 glyphs have no place among the 256 codes and are dropped"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 glyph has no place among the 256 codes and is dropped"), std::string::npos) << r.err;
 }
 
 TEST_F(convert_foreign_inputs, a_c_header_of_128_glyphs_in_another_style_fills_the_first_codes) {

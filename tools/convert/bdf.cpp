@@ -66,11 +66,17 @@ std::vector<bdf_glyph> bdf_glyphs(const font_data& font, const std::string& out,
       ++unencoded;
     }
   }
-  if (sequences > 0) note(r, out + ": BDF holds no character sequences: " + std::to_string(sequences) + " are dropped");
-  if (repeated > 0) {
-    note(r, out + ": " + std::to_string(repeated) + " characters given to two codes are the ENCODING of the first only");
+  if (sequences > 0) {
+    note(r, out + ": BDF holds no character sequences: " + std::to_string(sequences) + " " + is_are(sequences) + " dropped");
   }
-  if (unencoded > 0) note(r, out + ": " + std::to_string(unencoded) + " codes stand for no character and are written unencoded");
+  if (repeated > 0) {
+    note(r, out + ": " + count_of(repeated, "character") + " given to two codes " + is_are(repeated) +
+                " the ENCODING of the first only");
+  }
+  if (unencoded > 0) {
+    note(r, out + ": " + count_of(unencoded, "code") + (unencoded == 1 ? " stands" : " stand") +
+                " for no character and " + is_are(unencoded) + " written unencoded");
+  }
   return glyphs;
 }
 
@@ -289,7 +295,7 @@ bool read_bitmap(bdf_reader& b, bdf_char& c, const bdf_font& f, report& r) {
     ++b.at;
     if (b.at >= b.lines.size()) return fail(r, at_line(b.in, b.at) + ": the file ends inside the bitmap of '" + c.name + "'");
     if (!read_bitmap_row(trim(b.lines[b.at]), c, row, f, c.cell)) {
-      return fail(r, at_line(b.in, b.at + 1) + ": '" + trim(b.lines[b.at]) + "' is not a bitmap row of " +
+      return fail(r, at_line(b.in, b.at + 1) + ": '" + shown(trim(b.lines[b.at])) + "' is not a bitmap row of " +
                          std::to_string(c.w) + " pixels in hexadecimal");
     }
   }
@@ -382,14 +388,16 @@ bool place_char(const bdf_char& c, const bdf_font& f, const options& opt, const 
 
 void note_placement(const input& in, const bdf_font& f, const placed& p, report& r) {
   if (p.dropped > 0) {
-    note(r, where(in) + ": " + std::to_string(p.dropped) + " glyphs have no place among the 256 codes" +
-                (f.unicode ? " of code page 437" : "") + " and are dropped");
+    note(r, where(in) + ": " + count_of(p.dropped, "glyph") + " " + has_have(p.dropped) + " no place among the 256 codes" +
+                (f.unicode ? " of code page 437" : "") + " and " + is_are(p.dropped) + " dropped");
   }
   long empty = 0;
   for (size_t line : p.line) empty += line == 0;
-  if (empty > 0) note(r, where(in) + ": " + std::to_string(empty) + " codes have no glyph and are empty");
+  if (empty > 0) {
+    note(r, where(in) + ": " + count_of(empty, "code") + " " + has_have(empty) + " no glyph and " + is_are(empty) + " empty");
+  }
   if (f.chars >= 0 && f.chars != p.count) {
-    note(r, where(in) + ": CHARS says " + std::to_string(f.chars) + " glyphs, the file has " + std::to_string(p.count));
+    note(r, where(in) + ": CHARS says " + count_of(f.chars, "glyph") + ", the file has " + std::to_string(p.count));
   }
 }
 

@@ -211,7 +211,10 @@ bool read_psf_table(const input& in, const psf_layout& p, size_t at, font_data& 
     else dropped += static_cast<long>(entry.size());
   }
   font.has_unicode = true;
-  if (dropped > 0) note(r, where(in) + ": the " + std::to_string(dropped) + " Unicode mappings of glyphs past 255 are dropped");
+  if (dropped > 0) {
+    note(r, where(in) + ": " + (dropped == 1 ? "the Unicode mapping" : "the " + std::to_string(dropped) + " Unicode mappings") +
+                " of glyphs past 255 " + is_are(dropped) + " dropped");
+  }
   return true;
 }
 
@@ -286,7 +289,7 @@ bool read_raw(const input& in, const options& opt, font_data& font, report& r) {
     if (order == bit_order::msb) {
       for (uint8_t& row : rows) row = reverse_bits(row);
     }
-    if (!fit_rows(rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
+    if (!fit_rows(rows, cell_rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
   }
   place_glyphs(glyphs, shape.first, where(in), font, r);
   return true;
@@ -307,7 +310,7 @@ bool write_raw(const font_data& font, const options& opt, std::string& out, repo
     if ((k < first || k >= first + count) && !is_blank(font.glyphs[k])) ++left_out;
   }
   if (left_out > 0) {
-    note(r, out_name(opt) + ": " + std::to_string(left_out) + " glyphs with ink outside codes " +
+    note(r, out_name(opt) + ": " + count_of(left_out, "glyph") + " with ink outside codes " +
                 std::to_string(first) + " to " + std::to_string(first + count - 1) + " are not written");
   }
   const byte_run run = opt.run.value_or(byte_run::row);
@@ -336,9 +339,9 @@ bool read_psf(const input& in, const options& opt, font_data& font, report& r) {
   std::vector<uint8_t> rows(b.begin() + p.glyph_start, b.begin() + p.glyph_start + glyph_bytes);
   for (uint8_t& row : rows) row = reverse_bits(row) & width_mask;
   std::vector<glyph> glyphs;
-  if (!fit_rows(rows, p.height, p.count, opt, where(in), glyphs, r)) return false;
+  if (!fit_rows(rows, p.width, p.height, p.count, opt, where(in), glyphs, r)) return false;
   place_glyphs(glyphs, 0, where(in), font, r);
-  if (p.count < code_count) note(r, where(in) + ": " + std::to_string(p.count) + " glyphs: the codes after them are empty");
+  if (p.count < code_count) note(r, where(in) + ": " + count_of(p.count, "glyph") + ": the codes after them are empty");
   font.raw_codes = !p.table;
   return !p.table || read_psf_table(in, p, p.glyph_start + glyph_bytes, font, r);
 }

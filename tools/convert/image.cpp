@@ -32,11 +32,22 @@ struct picture {
   uint32_t at(uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
 };
 
+// libpng's message without the name of its function ("png_image_finish_read: ...").
+std::string libpng_words(const char* message) {
+  const std::string text = message;
+  const size_t colon = text.find(": ");
+  return text.rfind("png_", 0) == 0 && colon != std::string::npos ? text.substr(colon + 2) : text;
+}
+
 bool decode_png(const input& in, picture& p, report& r) {
+  if (in.bytes.empty()) return fail(r, where(in) + ": an empty file, not a PNG image");
+  if (in.bytes.size() < 8 || png_sig_cmp(in.bytes.data(), 0, 8) != 0) {
+    return fail(r, at_offset(in, 0) + ": not a PNG image (no PNG signature)");
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, in.bytes.data(), in.bytes.size())) {
-    return fail(r, where(in) + ": not a PNG image (" + image.message + ")");
+    return fail(r, where(in) + ": a damaged PNG image (" + libpng_words(image.message) + ")");
   }
   if (image.width > largest_image || image.height > largest_image) {
     png_image_free(&image);
@@ -52,7 +63,7 @@ bool decode_png(const input& in, picture& p, report& r) {
   p.height = image.height;
   p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
   if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) {
-    return fail(r, where(in) + ": a damaged PNG image (" + image.message + ")");
+    return fail(r, where(in) + ": a damaged PNG image (" + libpng_words(image.message) + ")");
   }
   return true;
 }
@@ -72,7 +83,7 @@ bool encode_png(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t hei
     ok = png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr) != 0;
     out.resize(size);
   }
-  return ok || fail(r, opt.output + ": the PNG image could not be made (" + image.message + ")");
+  return ok || fail(r, opt.output + ": the PNG image could not be made (" + libpng_words(image.message) + ")");
 }
 
 std::string colour_text(uint32_t c) {

@@ -114,14 +114,14 @@ bool read_label(const std::string& label, const input& in, size_t n, yaff_labels
   const std::vector<std::string> elements = label_elements(label);
   if (label[0] >= '0' && label[0] <= '9') {
     const std::optional<long> code = parse_number(elements[0], false);
-    if (!code) return fail(r, at_line(in, n) + ": '" + label + "' is not a codepoint label");
+    if (!code) return fail(r, at_line(in, n) + ": '" + shown(label) + "' is not a codepoint label");
     if (elements.size() > 1 || *code >= code_count) ++labels.unplaceable;
     else labels.codes.push_back(*code);
     return true;
   }
   unicode_text text;
   for (const std::string& e : elements) {
-    if (!character_element(e, text)) return fail(r, at_line(in, n) + ": '" + label + "' is not a character label");
+    if (!character_element(e, text)) return fail(r, at_line(in, n) + ": '" + shown(label) + "' is not a character label");
   }
   labels.characters.push_back(text);
   return true;
@@ -143,7 +143,7 @@ bool read_yaff_rows(yaff_reader& y, size_t& first_line, std::vector<std::string>
   first_line = y.at + 1;
   for (; y.at < y.lines.size() && indented(y.lines[y.at]); ++y.at) {
     const std::string row = trim(y.lines[y.at]);
-    if (!is_glyph_row(row)) return fail(r, at_line(y.in, y.at + 1) + ": '" + row + "' is not a row of '.' and '@'");
+    if (!is_glyph_row(row)) return fail(r, at_line(y.in, y.at + 1) + ": '" + shown(row) + "' is not a row of '.' and '@'");
     rows.push_back(row);
   }
   // Per-glyph properties (metrics) follow a blank line at the same indent; glyph13 has no use for them.
@@ -231,10 +231,12 @@ bool read_yaff_item(yaff_reader& y, report& r) {
 
 void note_yaff(const yaff_reader& y, report& r) {
   if (y.dropped > 0) {
-    note(r, where(y.in) + ": " + std::to_string(y.dropped) + " glyphs have no place among the 256 codes and are dropped");
+    note(r, where(y.in) + ": " + count_of(y.dropped, "glyph") + " " + has_have(y.dropped) + " no place among the 256 codes and " +
+                is_are(y.dropped) + " dropped");
   }
   if (y.unplaceable > 0) {
-    note(r, where(y.in) + ": " + std::to_string(y.unplaceable) + " codepoint labels past 255 or of several bytes are dropped");
+    note(r, where(y.in) + ": " + count_of(y.unplaceable, "codepoint label") + " past 255 or of several bytes " +
+                is_are(y.unplaceable) + " dropped");
   }
 }
 
