@@ -10,7 +10,7 @@
 #include <string>
 
 #include "convert.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace {
 

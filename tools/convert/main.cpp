@@ -3,7 +3,7 @@
 //
 // The format of each side comes from --from and --to, or from the file's name, or (for standard
 // input and unknown names) from the first bytes. The output is written only when the whole
-// conversion succeeded, through the platform layer's safe replace.
+// conversion succeeded, through the file layer's safe replace.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -195,6 +195,7 @@ std::string extension_list() {
 std::string usage() {
   std::string text = "usage: glyph13-convert INPUT OUTPUT [options]    (- is standard input or output)\n"
                      "       glyph13-convert --probe FILE\n"
+                     "       glyph13-convert --help | --version\n"
                      "fonts: " + format_names(kind::font) + "; palettes: " + format_names(kind::palette) + "\n"
                      "names:" + extension_list() + "\n"
                      "       .gz after any of them: packed; a .pal starting JASC-PAL is jasc; png beside a palette is swatch\n";
@@ -216,6 +217,7 @@ struct parsed {
   options opt;
   std::vector<std::string> given;  // the options given, to check that each means something
   bool help = false;
+  bool version = false;
 };
 
 bool number_option(const std::string& name, const std::string& value, long low, long high, std::optional<long>& out,
@@ -284,6 +286,7 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
     const bool has_equals = arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos;
     if (has_equals) value = arg.substr(arg.find('=') + 1), arg = arg.substr(0, arg.find('='));
     if (arg == "--help" || arg == "-h") p.help = true;
+    else if (arg == "--version") p.version = true;
     else if (arg == "--probe") p.opt.probe = true;
     else if (arg == "--psf2") p.opt.psf2 = true, p.given.push_back(arg);
     else if (arg == "--grid") p.opt.grid = true, p.given.push_back(arg);
@@ -297,7 +300,7 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
       positional.push_back(arg);
     }
   }
-  if (p.help) return true;
+  if (p.help || p.version) return true;
   const size_t wanted = p.opt.probe ? 1 : 2;
   if (positional.size() != wanted) {
     return fail(r, p.opt.probe ? "--probe takes one FILE" : "expected INPUT and OUTPUT (see --help)");
@@ -421,6 +424,10 @@ int main(int argc, char** argv) {
   bool ok = parse_arguments(argc, argv, p, r);
   if (ok && p.help) {
     std::fputs(usage().c_str(), stdout);
+    return 0;
+  }
+  if (ok && p.version) {
+    std::puts("glyph13-convert " GLYPH13_VERSION);
     return 0;
   }
   if (ok && p.opt.probe && !p.given.empty()) ok = fail(r, p.given[0] + " means nothing for --probe");
