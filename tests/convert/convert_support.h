@@ -18,15 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "../file_bytes.h"
+
 namespace convert_test {
 
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 
-inline bytes read_bytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::file_bytes;
 
 inline void write_bytes(const fs::path& name, const bytes& data) {
   std::ofstream out(name, std::ios::binary);
@@ -38,7 +37,7 @@ inline void write_text(const fs::path& name, const std::string& text) {
 }
 
 inline std::string read_text(const fs::path& name) {
-  const bytes b = read_bytes(name);
+  const bytes b = file_bytes(name);
   return {b.begin(), b.end()};
 }
 

@@ -13,7 +13,7 @@ class convert_debian_fonts : public in_folder {
   static psf_font original(const fs::path& font) {
     const run_result r = run_shell("gzip -dc " + font.string() + " > original.psf");
     EXPECT_EQ(r.status, 0) << r.err;
-    return parse_psf(read_bytes("original.psf"));
+    return parse_psf(file_bytes("original.psf"));
   }
   static std::vector<bytes> first_256(const std::vector<bytes>& glyphs) {
     return {glyphs.begin(), glyphs.begin() + std::min<size_t>(glyphs.size(), 256)};
@@ -33,9 +33,9 @@ TEST_F(convert_debian_fonts, each_8x8_console_font_converts_to_fnt_and_back_with
     if (psf.count > 256) {
       EXPECT_NE(in.err.find("fall past code 255 and are dropped"), std::string::npos) << in.err;
     }
-    EXPECT_EQ(fnt_as_psf_glyphs(read_bytes("a.fnt")), first_256(psf.glyphs));
+    EXPECT_EQ(fnt_as_psf_glyphs(file_bytes("a.fnt")), first_256(psf.glyphs));
     ASSERT_EQ(convert("a.fnt back.psf").status, 0);
-    EXPECT_EQ(parse_psf(read_bytes("back.psf")).glyphs, first_256(psf.glyphs));
+    EXPECT_EQ(parse_psf(file_bytes("back.psf")).glyphs, first_256(psf.glyphs));
   }
 }
 
@@ -45,16 +45,16 @@ TEST_F(convert_debian_fonts, psf_yaff_and_psf2_carry_the_unicode_table_of_each_f
     const psf_font psf = original(font);
     const std::vector<std::set<std::u32string>> table(psf.table.begin(), psf.table.begin() + 256);
     ASSERT_EQ(convert(font.string() + " a.psf").status, 0);
-    const psf_font ours = parse_psf(read_bytes("a.psf"));
+    const psf_font ours = parse_psf(file_bytes("a.psf"));
     EXPECT_EQ(ours.version, 1);
     EXPECT_EQ(ours.glyphs, first_256(psf.glyphs));
     EXPECT_EQ(ours.table, table);
     ASSERT_EQ(convert(font.string() + " a.yaff").status, 0);
     ASSERT_EQ(convert("a.yaff b.psf").status, 0);
-    EXPECT_EQ(read_bytes("b.psf"), read_bytes("a.psf"));
+    EXPECT_EQ(file_bytes("b.psf"), file_bytes("a.psf"));
     ASSERT_EQ(convert("a.yaff c.psfu.gz --psf2").status, 0);
     ASSERT_EQ(run_shell("gzip -dc c.psfu.gz > c.psf").status, 0);
-    const psf_font two = parse_psf(read_bytes("c.psf"));
+    const psf_font two = parse_psf(file_bytes("c.psf"));
     EXPECT_EQ(two.version, 2);
     EXPECT_EQ(two.glyphs, ours.glyphs);
     EXPECT_EQ(two.table, table);
@@ -70,11 +70,11 @@ TEST_F(convert_debian_fonts, psf_to_bdf_and_back_to_psf_fnt_and_bdf_is_exact_for
     ASSERT_EQ(convert(font.string() + " a.bdf").status, 0);
     const run_result back = convert("a.bdf b.psf");
     ASSERT_EQ(back.status, 0) << back.err;
-    EXPECT_EQ(read_bytes("b.psf"), read_bytes("a.psf"));
+    EXPECT_EQ(file_bytes("b.psf"), file_bytes("a.psf"));
     ASSERT_EQ(convert("a.bdf b.fnt").status, 0);
-    EXPECT_EQ(read_bytes("b.fnt"), read_bytes("a.fnt"));
+    EXPECT_EQ(file_bytes("b.fnt"), file_bytes("a.fnt"));
     ASSERT_EQ(convert("a.bdf again/a.bdf").status, 0);
-    EXPECT_EQ(read_bytes("again/a.bdf"), read_bytes("a.bdf"));
+    EXPECT_EQ(file_bytes("again/a.bdf"), file_bytes("a.bdf"));
   }
 }
 
@@ -86,9 +86,9 @@ TEST_F(convert_debian_fonts, a_font_without_a_table_keeps_its_raw_codes_in_bdf_a
   EXPECT_NE(bdf.find("CHARSET_REGISTRY \"FontSpecific\""), std::string::npos);
   EXPECT_NE(bdf.find("STARTCHAR code193\nENCODING 193\n"), std::string::npos);
   ASSERT_EQ(convert("koi8r.psf koi8r2.psf --psf2").status, 0);
-  EXPECT_TRUE(parse_psf(read_bytes("koi8r2.psf")).table.empty());
+  EXPECT_TRUE(parse_psf(file_bytes("koi8r2.psf")).table.empty());
   ASSERT_EQ(convert("koi8r.psf with437.psf --codepage 437").status, 0);
-  EXPECT_EQ(parse_psf(read_bytes("with437.psf")).table.size(), 256u);
+  EXPECT_EQ(parse_psf(file_bytes("with437.psf")).table.size(), 256u);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
   for (int r = 0; r < 8; ++r) emoji += "    ........\n", glyph_a += "........\n";
   // A PNG header that claims far more pixels than its few bytes can hold.
   const std::filesystem::path huge_file = std::filesystem::path(GLYPH13_SOURCE_DIR) / "tests/regressions/convert_png_fuzz/huge_header.png";
-  const bytes huge_bytes = read_bytes(huge_file);
+  const bytes huge_bytes = file_bytes(huge_file);
   std::string huge_png(huge_bytes.begin(), huge_bytes.end());
   const bad_case cases[] = {
       {"zero.psf", std::string(2048, '\0'), "out.fnt", "zero.psf: offset 0: not a PSF font (no PSF1 or PSF2 magic number)"},

@@ -117,7 +117,7 @@ TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_
     ASSERT_EQ(FT_New_Face(library, "in.bdf", 0, &face), 0);
     const std::map<int, bytes> cells = freetype_cells(face, f.cell_left);
     EXPECT_GE(cells.size(), 2u);
-    const bytes fnt = read_bytes("out.fnt");
+    const bytes fnt = file_bytes("out.fnt");
     for (const auto& [code, cell] : cells) EXPECT_EQ(bytes(fnt.begin() + 8 * code, fnt.begin() + 8 * code + 8), cell) << code;
     FT_Done_Face(face);
   }
@@ -136,7 +136,7 @@ void write_cp437_set(const fs::path& name) {
 }
 
 TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf) {
-  for (const bytes& font : {read_bytes(default_font()), random_font(8)}) {
+  for (const bytes& font : {file_bytes(default_font()), random_font(8)}) {
     write_bytes("in.fnt", font);
     ASSERT_EQ(convert("in.fnt a.bdf").status, 0);
     ASSERT_EQ(convert("in.fnt ours.psf").status, 0);
@@ -145,8 +145,8 @@ TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf
     const run_result r = run_shell("bdf2psf --fb a.bdf none.equivalents cp437.set 256 theirs.psf");
     ASSERT_EQ(r.status, 0) << "bdf2psf (Debian package bdf2psf) failed: " << r.err;
     EXPECT_EQ(r.err, "");
-    const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(read_bytes("theirs.psf")));
-    const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(read_bytes("ours.psf")));
+    const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(file_bytes("theirs.psf")));
+    const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(file_bytes("ours.psf")));
     EXPECT_EQ(ours.size(), 256u);
     for (const auto& [u, glyph] : ours) {
       if (u == 0) continue;  // bdf2psf leaves U+0000 out of its table
@@ -164,8 +164,8 @@ TEST_F(convert_other_tools, a_debian_font_through_our_bdf_and_bdf2psf_keeps_its_
   const run_result r = run_shell(
       "bdf2psf a.bdf /usr/share/bdf2psf/standard.equivalents /usr/share/bdf2psf/fontsets/Lat15.256 256 theirs.psf");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(read_bytes("theirs.psf")));
-  const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(read_bytes("ours.psf")));
+  const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(file_bytes("theirs.psf")));
+  const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(file_bytes("ours.psf")));
   size_t same = 0;
   for (const auto& [u, glyph] : theirs) {
     if (!ours.count(u)) continue;  // a character bdf2psf drew through an equivalence
@@ -191,7 +191,7 @@ TEST_F(convert_other_tools, a_compiler_takes_our_header_in_each_layout_and_gets_
     ASSERT_EQ(convert(std::string("in.fnt font.h --name my_font --layout ") + c.layout).status, 0);
     const run_result built = run_shell(std::string(GLYPH13_CXX) + " -Wall -Werror -o dump dump.cpp && ./dump > got.bin");
     ASSERT_EQ(built.status, 0) << built.err;
-    const bytes got = read_bytes("got.bin");
+    const bytes got = file_bytes("got.bin");
     ASSERT_EQ(got.size(), 2048u);
     for (int k = 0; k < 256; ++k) {
       for (int r = 0; r < 8; ++r) {

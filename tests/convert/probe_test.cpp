@@ -38,7 +38,7 @@ TEST_F(convert_probe, picks_the_bit_order_and_layout_of_each_debian_font_stored_
       ASSERT_EQ(best(r), b.best) << r.out;
       // The line works as it stands.
       ASSERT_EQ(convert("blob back.fnt " + best(r)).status, 0);
-      EXPECT_EQ(read_bytes("back.fnt"), read_bytes("font.fnt"));
+      EXPECT_EQ(file_bytes("back.fnt"), file_bytes("font.fnt"));
     }
   }
 }
@@ -46,7 +46,7 @@ TEST_F(convert_probe, picks_the_bit_order_and_layout_of_each_debian_font_stored_
 TEST_F(convert_probe, finds_a_font_behind_a_header_or_of_printable_ascii_alone_and_draws_it) {
   ASSERT_EQ(convert("/usr/share/consolefonts/Lat15-VGA8.psf.gz font.f08").status, 0);
   bytes with_header = {'H', 'D', 'R', '!'};
-  const bytes font = read_bytes("font.f08");
+  const bytes font = file_bytes("font.f08");
   with_header.insert(with_header.end(), font.begin(), font.end());
   write_bytes("header.bin", with_header);
   const run_result r = convert("--probe header.bin");

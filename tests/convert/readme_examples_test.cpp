@@ -34,7 +34,7 @@ TEST_F(convert_readme_examples, every_example_of_the_readme_runs_as_written) {
   // An 8 KiB ROM with the default font at 0x1000 among other data, as the raw example takes it.
   ASSERT_EQ(convert(default_font().string() + " font.rom").status, 0);
   bytes rom;
-  for (const bytes& part : {random_font(11), random_font(12), read_bytes("font.rom"), random_font(13)}) {
+  for (const bytes& part : {random_font(11), random_font(12), file_bytes("font.rom"), random_font(13)}) {
     rom.insert(rom.end(), part.begin(), part.end());
   }
   write_bytes("rom.bin", rom);
@@ -53,7 +53,7 @@ TEST_F(convert_readme_examples, every_example_of_the_readme_runs_as_written) {
     const run_result r = convert(command.substr(std::string("glyph13-convert ").size()));
     EXPECT_EQ(r.status, 0) << r.err;
     if (command.find("rom.bin font.fnt") != std::string::npos) {
-      EXPECT_EQ(read_bytes("font.fnt"), read_bytes(default_font()));
+      EXPECT_EQ(file_bytes("font.fnt"), file_bytes(default_font()));
     }
     if (command.find("--probe dump.bin") != std::string::npos) {
       EXPECT_NE(r.out.find("\nbest: --from raw --bit-order msb --count 256 --offset 0\n"), std::string::npos) << r.out;
