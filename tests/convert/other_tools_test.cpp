@@ -1,6 +1,6 @@
 // Our output as other programs read it, and theirs as we read it: FreeType loads our BDF and draws
-// each glyph as we wrote it, and we place the glyphs of BDFs in the styles of FontForge, pcf2bdf and
-// otf2bdf where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
+// each glyph as we wrote it, and we place the glyphs of BDFs made by otf2bdf and pcf2bdf, and of
+// BDFs written in their and FontForge's styles, where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
 // same glyphs as our own PSF; a C++ compiler takes our header; and our code page 437 is the C library's.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -45,11 +45,13 @@ TEST_F(convert_other_tools, freetype_loads_our_bdf_and_finds_every_glyph_by_its_
   FT_Done_FreeType(library);
 }
 
-// A foreign BDF and the 8x8 cell it describes: the cell's left edge (the origin, or the left of a
-// font bounding box that reaches left of it) and its top (FONT_ASCENT above the baseline).
+// A foreign BDF, written out as it stands or made by the tool itself, and the left edge of the 8x8
+// cell it describes (the origin, or the left of a font bounding box that reaches left of it); the
+// cell's top is FONT_ASCENT above the baseline.
 struct foreign_bdf {
   const char* style;
-  std::string text;
+  std::string text;     // the file; empty when the command makes it
+  const char* command;  // makes in.bdf
   long cell_left;
 };
 
@@ -80,6 +82,9 @@ std::map<int, bytes> freetype_cells(FT_Face face, long cell_left) {
   return cells;
 }
 
+// otf2bdf on an outline font of Debian's fonts-dejavu-core, printable ASCII at 7 pixels.
+#define OTF2BDF "otf2bdf -p 7 -r 72 -c C -l '32_126' /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+
 TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_draws_them) {
   const std::string head = "STARTFONT 2.1\n", size = "SIZE 8 75 75\n";
   const foreign_bdf fonts[] = {
@@ -90,33 +95,45 @@ TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_
        "STARTCHAR uni263A\nENCODING 9786\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 6 2 1 5\nBITMAP\n60\nFC\nENDCHAR\n"
        "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 5 7 1 0\nBITMAP\n20\n50\n88\n88\nF8\n88\n88\nENDCHAR\n"
        "STARTCHAR underscore\nENCODING 95\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 7 1 1 -1\nBITMAP\nFE\nENDCHAR\nENDFONT\n",
-       0},
-      // pcf2bdf writes the PCF's ink metrics: full-height boxes of varying width, a Latin-1 registry.
+       "", 0},
+      // Written as pcf2bdf writes the PCF's ink metrics: full-height boxes of varying width, a Latin-1 registry.
       {"pcf2bdf", head + "FONT -misc-fixed-medium-r-normal--8-80-75-75-c-80-iso8859-1\n" + size + "FONTBOUNDINGBOX 8 8 0 -1\n"
        "STARTPROPERTIES 4\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO8859\"\nCHARSET_ENCODING \"1\"\n"
        "ENDPROPERTIES\nCHARS 2\n"
        "STARTCHAR bar\nENCODING 124\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 1 8 3 -1\nBITMAP\n80\n80\n80\n80\n80\n80\n80\n80\nENDCHAR\n"
        "STARTCHAR eacute\nENCODING 233\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 6 6 1 0\nBITMAP\n10\n20\n78\nFC\n80\n78\nENDCHAR\nENDFONT\n",
-       0},
-      // otf2bdf boxes each glyph tightly; its font box reaches one column left of the origin.
+       "", 0},
+      // Written as otf2bdf boxes each glyph tightly; its font box reaches one column left of the origin.
       {"otf2bdf", head + "FONT -FreeType-Outline-Medium-R-Normal--8-80-75-75-P-80-ISO10646-1\n" + size + "FONTBOUNDINGBOX 8 8 -1 -2\n"
        "STARTPROPERTIES 4\nFONT_ASCENT 6\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
        "ENDPROPERTIES\nCHARS 2\n"
        "STARTCHAR g\nENCODING 103\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 5 6 0 -2\nBITMAP\n78\n88\n88\n78\n08\n70\nENDCHAR\n"
        "STARTCHAR j\nENCODING 106\nSWIDTH 375 0\nDWIDTH 4 0\nBBX 3 8 -1 -2\nBITMAP\n20\n00\n20\n20\n20\n20\n20\nC0\nENDCHAR\nENDFONT\n",
-       -1},
+       "", -1},
+      // The tools themselves: otf2bdf renders DejaVu Sans Mono at 7 pixels, tightly boxed (its exit
+      // status is not 0 even when it succeeds: the file tells); bdftopcf compiles that to PCF and
+      // pcf2bdf turns it back into BDF.
+      {"otf2bdf run", "", OTF2BDF " -o in.bdf || test -s in.bdf", 0},
+      {"pcf2bdf run", "", "{ " OTF2BDF " -o otf.bdf || test -s otf.bdf; } && bdftopcf -o in.pcf otf.bdf && pcf2bdf -o in.bdf in.pcf",
+       0},
   };
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   for (const foreign_bdf& f : fonts) {
     SCOPED_TRACE(f.style);
-    write_text("in.bdf", f.text);
+    if (f.text.empty()) {
+      const run_result made = run_shell(f.command);
+      ASSERT_EQ(made.status, 0) << f.command << ": " << made.err;
+    } else {
+      write_text("in.bdf", f.text);
+    }
     const run_result r = convert("in.bdf out.fnt");
     ASSERT_EQ(r.status, 0) << r.err;
     FT_Face face;
     ASSERT_EQ(FT_New_Face(library, "in.bdf", 0, &face), 0);
     const std::map<int, bytes> cells = freetype_cells(face, f.cell_left);
     EXPECT_GE(cells.size(), 2u);
+    EXPECT_EQ(r.err.find("reaches outside"), std::string::npos);
     const bytes fnt = file_bytes("out.fnt");
     for (const auto& [code, cell] : cells) EXPECT_EQ(bytes(fnt.begin() + 8 * code, fnt.begin() + 8 * code + 8), cell) << code;
     FT_Done_Face(face);
