@@ -45,6 +45,9 @@ TEST_F(convert_readme_examples, every_example_of_the_readme_runs_as_written) {
   fs::copy_file("font.rom", "dump.bin");
   fs::create_directory("run");
   fs::copy_file(default_font(), "run/fnt8x8.fnt");
+  fs::create_directories("build/defaults");  // the source tree's folders, for the README's sheet
+  fs::create_directory("docs");
+  fs::copy_file(default_font(), "build/defaults/fnt8x8.fnt");
 
   const std::vector<std::string> commands = examples();
   EXPECT_GE(commands.size(), 15u);
