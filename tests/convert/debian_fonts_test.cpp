@@ -1,6 +1,7 @@
 // Real fonts not written by us: the 8x8 console fonts of Debian's console-setup-linux convert to
-// fnt and back with every bitmap intact, PSF, yaff, PSF2 and BDF carry their Unicode tables, and a
-// font without a table keeps its raw codes.
+// fnt and back with every bitmap intact, and PSF, yaff, PSF2 and BDF carry their Unicode tables;
+// with console-data's 8x8 fonts, BDF goes there and back exactly, and a font without a table keeps
+// its raw codes.
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -63,7 +64,9 @@ TEST_F(convert_debian_fonts, psf_yaff_and_psf2_carry_the_unicode_table_of_each_f
 
 TEST_F(convert_debian_fonts, psf_to_bdf_and_back_to_psf_fnt_and_bdf_is_exact_for_each_font) {
   fs::create_directory("again");
-  for (const fs::path& font : debian_fonts()) {
+  const std::vector<fs::path> fonts = debian_8x8_fonts();
+  ASSERT_GE(fonts.size(), 45u) << "console-setup-linux and console-data are not installed";
+  for (const fs::path& font : fonts) {
     SCOPED_TRACE(font.string());
     ASSERT_EQ(convert(font.string() + " a.psf").status, 0);
     ASSERT_EQ(convert(font.string() + " a.fnt").status, 0);
@@ -79,9 +82,14 @@ TEST_F(convert_debian_fonts, psf_to_bdf_and_back_to_psf_fnt_and_bdf_is_exact_for
 }
 
 TEST_F(convert_debian_fonts, a_font_without_a_table_keeps_its_raw_codes_in_bdf_and_psf2) {
-  // A Cyrillic font of the KOI8-R order stripped of its table, as koi8r-8x8 comes: code 193 is 'а'.
-  ASSERT_EQ(convert("/usr/share/consolefonts/CyrKoi-VGA8.psf.gz koi8r.psf --codepage none").status, 0);
-  ASSERT_EQ(convert("koi8r.psf koi8r.bdf").status, 0);
+  // console-data's Cyrillic font of the KOI8-R order comes without a table: code 193 is 'а'.
+  const std::string koi8r = "/usr/share/consolefonts/koi8r-8x8.psf.gz";
+  ASSERT_EQ(convert(koi8r + " koi8r.psf").status, 0);
+  ASSERT_TRUE(parse_psf(file_bytes("koi8r.psf")).table.empty());
+  const run_result r = convert(koi8r + " koi8r.bdf");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("has no Unicode table, so koi8r.bdf keeps its raw codes (--codepage 437 gives it code page 437's)"),
+            std::string::npos) << r.err;
   const std::string bdf = read_text("koi8r.bdf");
   EXPECT_NE(bdf.find("CHARSET_REGISTRY \"FontSpecific\""), std::string::npos);
   EXPECT_NE(bdf.find("STARTCHAR code193\nENCODING 193\n"), std::string::npos);

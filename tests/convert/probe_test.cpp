@@ -71,9 +71,9 @@ TEST_F(convert_probe, says_so_when_nothing_reads_as_a_font) {
   EXPECT_EQ(r.err, "glyph13-convert: noise.bin: nothing in it reads as an 8x8 font\n");
 }
 
-// Blobs cut from the Debian fonts as they come in ROMs and files: each layout, headers and tails of
-// many lengths (most not multiples of 8), 256, 128 or 96 glyphs. The probe names the right
-// options for at least 99% of them (the README gives the figure).
+// Blobs cut from the Debian 8x8 fonts as they come in ROMs and files: each layout, headers and
+// tails of many lengths (most not multiples of 8), 256, 128 or 96 glyphs. The probe names the
+// right options for at least 99% of them (the README gives the figure).
 TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generated_blobs) {
   struct layout_case {
     byte_run run;
@@ -89,7 +89,8 @@ TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generat
   std::mt19937 random(17);
   long right = 0, total = 0;
   std::string wrong;
-  for (const fs::path& path : debian_fonts()) {
+  for (const fs::path& path : debian_8x8_fonts()) {
+    if (path.filename().string().rfind("brl-", 0) == 0) continue;  // braille: no letters to recognise
     input file;
     report r;
     font_data font;
