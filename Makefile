@@ -12,7 +12,7 @@
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
 DEB_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian desktop-file-utils appstream man-db
 TEST_PACKAGES := $(DEB_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
-  console-setup-linux bdf2psf
+  console-setup-linux console-data bdf2psf pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 SOAK_EVENTS ?= 1000000
