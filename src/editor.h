@@ -21,6 +21,18 @@ void free_memory();         // releases every block allocate_memory obtained, al
 uint8_t load(const char* filename);  // filename.fnt into the glyph table, as read_font
 uint8_t save(const char* filename);  // the glyph table to filename.fnt, as write_font
 
+// ---- Layout: where drawing puts a cell and where the mouse finds it ----
+struct screen_box {  // a rectangle of screen pixels, corners included
+  int16_t left, top, right, bottom;
+};
+screen_box grid_cell(int column, int row);    // the 14x14 inside of an editing grid cell
+screen_box char_map_cell(uint8_t character);  // the 8x8 cell of a character in the character map
+screen_box color_swatch(uint8_t color);       // the 4x8 swatch of a colour in the colour map
+int grid_column_at(uint16_t mx);              // grid column under pointer column mx (in the grid)
+int grid_row_at(uint16_t my);                 // grid row under pointer row my (in the grid)
+uint8_t character_at(uint16_t mx, uint16_t my);  // the character under a pointer in the character map
+uint8_t color_at(uint16_t mx, uint16_t my);      // the colour under a pointer in the colour map
+
 void set_screen();  // enters the graphics mode and draws the editor's fixed layout
 
 void refresh_picture(uint8_t character, uint8_t color);  // editing grid and the character's map cell
