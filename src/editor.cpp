@@ -123,52 +123,19 @@ void refresh_font_views() {
   refresh_picture(current_font, current_color);
 }
 
-// ---- The editor loop ----
+// ---- The classic mode's part of the editor loop ----
 
-void redraw_views() {
-  update_status();
-  update_color_info(current_color);
-  refresh_picture(current_font, current_color);
-  put_cursor_box_and_marker();
-  refresh_mouse();
-}
-
-void polling_pass() {
-  palette_switch(252);
-  update_color_info(current_color);
-  hide_mouse();
-  read_mouse();
-  put_highlight_background();
+void run_classic_mouse_step() {
   if (mouse_1 != 0) run_mouse_command();
-  update_mouse();
-  put_highlight_glyph();
 }
 
-// Arrow keys step past the grid's edges; this brings the cursor round to the other side.
-void keep_cursor_in_grid() {
-  if (y < 0) {
-    y = 7;
-  } else if (y >= 8) {
-    y = 0;
-  }
-  if (x < 0) {
-    x = 7;
-  } else if (x >= 8) {
-    x = 0;
-  }
-}
+void put_no_marks() {}
 
-void run_editor_loop() {
-  do {
-    redraw_views();
-    while (!kbhit()) polling_pass();
-    hide_mouse();
-    refresh_picture(current_font, current_color);
-    erase_color_marker();
-    run_key_command();
-    keep_cursor_in_grid();
-  } while (key != escape);
-}
+bool escape_read() { return key == escape; }
+
+constexpr editor_mode classic_mode = {put_no_marks, run_classic_mouse_step, run_key_command, escape_read};
+
+}  // namespace
 
 // ---- Commands ----
 
@@ -198,6 +165,8 @@ void run_plain_key_command() {
   }
 }
 
+namespace {
+
 // The slider under the pointer, 0 red, 1 green, 2 blue; -1 outside the three. A slider takes
 // clicks on rows 133-195 of its six left columns.
 int slider_at(uint16_t mx, uint16_t my) {
@@ -226,6 +195,8 @@ void act_on_button_column(uint16_t mx, uint16_t my) {
   }
 }
 
+}  // namespace
+
 void act_on_pointer_region() {
   const uint16_t mx = mouse_x, my = mouse_y;
   if (mx < 128 && my >= 128 && my < 192) {  // colour map
@@ -252,7 +223,52 @@ void run_extended_key_command() {
   }
 }
 
-}  // namespace
+// ---- The editor loop ----
+
+void redraw_views() {
+  update_status();
+  update_color_info(current_color);
+  refresh_picture(current_font, current_color);
+  put_cursor_box_and_marker();
+}
+
+void run_polling_pass(const editor_mode& mode) {
+  palette_switch(252);
+  update_color_info(current_color);
+  hide_mouse();
+  read_mouse();
+  put_highlight_background();
+  mode.mouse_step();
+  update_mouse();
+  put_highlight_glyph();
+}
+
+void keep_cursor_in_grid() {
+  if (y < 0) {
+    y = 7;
+  } else if (y >= 8) {
+    y = 0;
+  }
+  if (x < 0) {
+    x = 7;
+  } else if (x >= 8) {
+    x = 0;
+  }
+}
+
+void run_editor_loop(const editor_mode& mode) {
+  do {
+    redraw_views();
+    mode.put_marks();
+    refresh_mouse();
+    while (!kbhit()) run_polling_pass(mode);
+    hide_mouse();
+    refresh_picture(current_font, current_color);
+    erase_color_marker();
+    mode.run_key();
+    keep_cursor_in_grid();
+  } while (!mode.loop_ends());
+}
 
 // ---- Start-up and the way out ----
 
@@ -268,7 +284,7 @@ void editor_main() {
       getch();  // lets the user read the message; the mode's default colours stay
     }
     init_mouse();
-    run_editor_loop();
+    run_editor_loop(classic_mode);
     gfxlib::_setvideomode(gfxlib::default_mode);
   }
   free_memory();
@@ -378,10 +394,12 @@ void init_mouse() {
   read_mouse();
 }
 
-void run_mouse_command() {
+void run_mouse_command() { run_mouse_action(act_on_pointer_region); }
+
+void run_mouse_action(void (*act)()) {
   refresh_picture(current_font, current_color);
   erase_color_marker();
-  act_on_pointer_region();
+  act();
   put_cursor_box_and_marker();
   update_status();
 }

@@ -16,6 +16,18 @@ extern const char palette_file[];  // base name of the palette file, "mode13h"
 // cannot be called by the replay runner, so the editor's main is editor_main.
 void editor_main();
 
+// ---- The editor loop, shared by the classic and the extended mode ----
+struct editor_mode {           // what a mode adds to the loop
+  void (*put_marks)();         // drawn after the views of every turn
+  void (*mouse_step)();        // a polling pass's work with the mouse, the cursor off the screen
+  void (*run_key)();           // reads one key and runs its command
+  bool (*loop_ends)();         // true when the key just run ends the loop
+};
+void run_editor_loop(const editor_mode& mode);  // turns until the mode says the loop ends
+void run_polling_pass(const editor_mode& mode);  // colour cycling, sliders, mouse, character highlight
+void redraw_views();         // status fields, sliders, grid, cursor box and colour marker
+void keep_cursor_in_grid();  // the arrows step past the grid's edges: round to the other side
+
 uint8_t allocate_memory();  // the glyph table, 256 blank glyphs and the cursor buffers; 0 on failure
 void free_memory();         // releases every block allocate_memory obtained, also after a failure
 uint8_t load(const char* filename);  // filename.fnt into the glyph table, as read_font
@@ -46,7 +58,13 @@ void put_highlight_glyph();                    // the current character's set pi
 
 void init_mouse();       // copies the built-in arrow into the cursor image and reads the mouse once
 void run_mouse_command();  // acts on the region under the pointer, as while button 1 is down
+// A mouse command with act as its action: the grid and the colour marker are repainted before it,
+// the cursor box, the marker and the status fields after it.
+void run_mouse_action(void (*act)());
+void act_on_pointer_region();  // the action of a mouse command on the region under the pointer
 
 void run_key_command();  // reads one key and runs its command
+void run_plain_key_command();     // the command of key, a code that came alone
+void run_extended_key_command();  // the command of key, the second code of an extended key
 void delete_char();      // removes the current character; those above move down one code
 void insert_char();      // an empty character at the current code; those from it move up one
