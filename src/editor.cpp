@@ -117,12 +117,6 @@ void put_map_glyph(uint8_t character, uint8_t color, uint8_t option) {
   put_font(cell.left, cell.top, character, color, option);
 }
 
-// The character map and the editing grid after the glyphs themselves changed.
-void refresh_font_views() {
-  refresh_char_map(current_color);
-  refresh_picture(current_font, current_color);
-}
-
 // ---- The classic mode's part of the editor loop ----
 
 void run_classic_mouse_step() {
@@ -179,14 +173,15 @@ int slider_at(uint16_t mx, uint16_t my) {
 
 // The column of buttons and sliders between the editing grid and the character map.
 void act_on_button_column(uint16_t mx, uint16_t my) {
-  if (my >= 64 && my < 72) {
+  const int button = button_at(mx, my);
+  if (button == button_save) {
     save(font_file);
-  } else if (my >= 72 && my < 80) {
+  } else if (button == button_load) {
     load(font_file);
     refresh_font_views();
-  } else if (my >= 80 && my < 88) {
+  } else if (button == button_put_palette) {
     write_palette(palette_file);
-  } else if (my >= 88 && my < 96) {
+  } else if (button == button_get_palette) {
     read_palette(palette_file);
     set_palette();
   } else if (const int k = slider_at(mx, my); k >= 0) {
@@ -203,7 +198,7 @@ void act_on_pointer_region() {
     current_color = color_at(mx, my);
     refresh_picture(current_font, current_color);
     refresh_char_map(current_color);
-  } else if (mx < 128 && my < 128) {  // editing grid
+  } else if (in_grid(mx, my)) {
     font[current_font][grid_row_at(my)] ^= xor_mask[grid_column_at(mx)];
     refresh_picture(current_font, current_color);
   } else if (mx >= 192 && my < 128) {  // character map
@@ -344,6 +339,11 @@ void refresh_picture(uint8_t character, uint8_t color) {
   }
 }
 
+void refresh_font_views() {
+  refresh_char_map(current_color);
+  refresh_picture(current_font, current_color);
+}
+
 void refresh_char_map(uint8_t color) {
   for (int character = 0; character < glyph_count; ++character) {
     put_map_glyph(static_cast<uint8_t>(character), color, option_opaque);
@@ -448,6 +448,14 @@ screen_box color_swatch(uint8_t color) {
   return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + swatch_width - 1),
           static_cast<int16_t>(top + swatch_height - 1)};
 }
+
+// The buttons are four rows of 8 pixels from row 64 down, across the column between grid and map.
+int button_at(uint16_t mx, uint16_t my) {
+  if (mx < 128 || mx >= map_left || my < 64 || my >= 96) return -1;
+  return (my - 64) / 8;
+}
+
+bool in_grid(uint16_t mx, uint16_t my) { return mx < 128 && my < 128; }
 
 int grid_column_at(uint16_t mx) { return mx / grid_pitch; }
 int grid_row_at(uint16_t my) { return my / grid_pitch; }

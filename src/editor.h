@@ -40,6 +40,10 @@ struct screen_box {  // a rectangle of screen pixels, corners included
 screen_box grid_cell(int column, int row);    // the 14x14 inside of an editing grid cell
 screen_box char_map_cell(uint8_t character);  // the 8x8 cell of a character in the character map
 screen_box color_swatch(uint8_t color);       // the 4x8 swatch of a colour in the colour map
+// The buttons "[S]ave", "[L]oad", "Put Pal" and "Get Pal", top to bottom.
+inline constexpr int button_save = 0, button_load = 1, button_put_palette = 2, button_get_palette = 3;
+int button_at(uint16_t mx, uint16_t my);      // the button under the pointer; -1 when none
+bool in_grid(uint16_t mx, uint16_t my);       // the pointer is on the editing grid
 int grid_column_at(uint16_t mx);              // grid column under pointer column mx (in the grid)
 int grid_row_at(uint16_t my);                 // grid row under pointer row my (in the grid)
 uint8_t character_at(uint16_t mx, uint16_t my);  // the character under a pointer in the character map
@@ -48,7 +52,8 @@ uint8_t color_at(uint16_t mx, uint16_t my);      // the colour under a pointer i
 void set_screen();  // enters the graphics mode and draws the editor's fixed layout
 
 void refresh_picture(uint8_t character, uint8_t color);  // editing grid and the character's map cell
-void refresh_char_map(uint8_t color);  // all 256 cells of the character map, in color
+void refresh_char_map(uint8_t color);
+void refresh_font_views();  // the character map, then the grid, after the glyphs themselves changed  // all 256 cells of the character map, in color
 void update_color_info(uint8_t color);         // the three sliders for palette entry color
 void update_status();                          // character code, cursor column and row, colour number
 void put_cursor_box_and_marker();              // cursor box at (x, y), then the colour marker
