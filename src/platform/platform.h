@@ -59,6 +59,9 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 
 int16_t kbhit();  // non-zero when a keystroke is waiting; the keystroke stays waiting
 int16_t getch();  // waits for the next keystroke, 0-255; extended keys come as 0, then the scan code
+// Closing the window makes every later keystroke ESC, so the program leaves; a program that asks
+// first calls this, and keys come from the keyboard again.
+void withdraw_close_request();
 
 // ---- Clock --------------------------------------------------------------------------------------
 

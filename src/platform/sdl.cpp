@@ -499,6 +499,8 @@ int16_t getch() {
   return quit_requested ? escape_code : pop_code();
 }
 
+void withdraw_close_request() { quit_requested = false; }
+
 void ftime(timeb* reading) {
   const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
