@@ -22,7 +22,6 @@ const char palette_file[] = "mode13h";
 
 namespace {
 
-constexpr int16_t escape = 27;
 constexpr uint8_t label_color = 7;
 
 // The mouse cursor: an arrow with its tip at the top-left pixel, a band of colour 7 edged with
@@ -125,7 +124,7 @@ void run_classic_mouse_step() {
 
 void put_no_marks() {}
 
-bool escape_read() { return key == escape; }
+bool escape_read() { return key == key_escape; }
 
 constexpr editor_mode classic_mode = {put_no_marks, run_classic_mouse_step, run_key_command, escape_read};
 
@@ -210,10 +209,10 @@ void act_on_pointer_region() {
 
 void run_extended_key_command() {
   switch (key) {
-    case 72: --y; break;  // up arrow
-    case 80: ++y; break;  // down arrow
-    case 75: --x; break;  // left arrow
-    case 77: ++x; break;  // right arrow
+    case scan_up: --y; break;
+    case scan_down: ++y; break;
+    case scan_left: --x; break;
+    case scan_right: ++x; break;
     default: break;
   }
 }

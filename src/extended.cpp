@@ -19,7 +19,6 @@ using gfxlib::fill_interior;
 
 namespace {
 
-constexpr int16_t escape = 27;
 constexpr uint8_t text_color = 7;
 
 bool leaving = false;  // the user chose to leave
@@ -146,7 +145,7 @@ int16_t read_answer() {
     const int16_t code = read_keystroke();
     if (code == 'y' || code == 'Y') return 'y';
     if (code == 'n' || code == 'N') return 'n';
-    if (code == escape) return escape;
+    if (code == key_escape) return key_escape;
   }
 }
 
@@ -258,8 +257,8 @@ constexpr key_command commands[] = {
     {key_flip, flip_glyph},     {key_rotate, rotate_glyph}, {key_invert, invert_glyph},
     {key_clear, clear_glyph},   {key_copy, copy_glyph},     {key_paste, paste_glyph},
     {'s', save_font},           {'l', load_font},           {'p', save_palette},
-    {'g', load_palette},        {escape, ask_before_leaving},
-    {256 + scan_help, show_help},           {256 + scan_ctrl_up, shift_glyph_up},
+    {'g', load_palette},        {key_escape, ask_before_leaving},
+    {256 + scan_f1, show_help},           {256 + scan_ctrl_up, shift_glyph_up},
     {256 + scan_ctrl_down, shift_glyph_down}, {256 + scan_ctrl_left, shift_glyph_left},
     {256 + scan_ctrl_right, shift_glyph_right},
 };

@@ -15,12 +15,8 @@ inline constexpr int16_t key_flip = 'V';    // flip top to bottom
 inline constexpr int16_t key_rotate = 'R';  // a quarter turn clockwise
 inline constexpr int16_t key_invert = 'I';
 inline constexpr int16_t key_clear = 'C';
-// Extended keys, by their second code.
-inline constexpr int16_t scan_help = 59;         // F1
-inline constexpr int16_t scan_ctrl_up = 141;     // Ctrl+up: the glyph one pixel up, wrapping
-inline constexpr int16_t scan_ctrl_down = 145;   // Ctrl+down
-inline constexpr int16_t scan_ctrl_left = 115;   // Ctrl+left
-inline constexpr int16_t scan_ctrl_right = 116;  // Ctrl+right
+// Extended keys (by their second code): F1 the help page; Ctrl with an arrow shifts the glyph one
+// pixel that way, wrapping round (scan_f1, scan_ctrl_up and so on in platform.h).
 
 // The extended mode from start-up to its way out, on fnt8x8.fnt and mode13h.pal; 0 when it ran,
 // 1 when it could not start (the reason printed).
