@@ -143,9 +143,11 @@ struct replay_result {
 
 // Runs glyph13-replay on the script in the current folder, with its dumps going to out/; the
 // shell runs limits (commands such as ulimit) first.
-inline replay_result run_replay(const std::string& script, const std::string& limits = "") {
+// mode_option ("--extended") goes before the script's name.
+inline replay_result run_replay(const std::string& script, const std::string& limits = "",
+                                const std::string& mode_option = "") {
   std::ofstream("script.txt") << script;
-  const std::string command = limits + "exec " + GLYPH13_REPLAY + " script.txt --out out 2>&1";
+  const std::string command = limits + "exec " + GLYPH13_REPLAY + " " + mode_option + " script.txt --out out 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   replay_result result{-1, ""};
   char buffer[256];
