@@ -4,21 +4,11 @@
 
 namespace {
 
-struct run_result {
-  int status;
-  std::string output;  // standard output and standard error
-};
+using run_result = test::replay_result;
 
 // Runs glyph13 with the arguments, with no display to open.
 run_result run_editor_program(const std::string& arguments) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GLYPH13_EDITOR) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  run_result result{-1, ""};
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::run_command("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GLYPH13_EDITOR) + " " + arguments);
 }
 
 TEST(command_line, help_names_both_modes_and_succeeds) {
