@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
+#include "documents.h"
 #include "editor.h"
 #include "font.h"
 #include "history.h"
@@ -23,7 +25,53 @@ constexpr uint8_t text_color = 7;
 
 bool leaving = false;  // the user chose to leave
 
-// ---- What the files hold ----
+// ---- The files ----
+// fnt8x8.fnt and mode13h.pal as the classic editor reads and writes them, or files given by name
+// in any format glyph13-convert reads (documents.h).
+
+bool font_by_name = false;     // the font is a document
+bool palette_by_name = false;  // the palette is a document
+
+// A message of the documents, on standard output and the picture as the classic file routines
+// print theirs.
+void say(const std::string& message) {
+  if (!message.empty()) console_printf("%s\n", message.c_str());
+}
+
+uint8_t read_font_document() {
+  uint8_t bytes[font_file_size];
+  std::string message;
+  if (!reread_font_document(bytes, message)) {
+    say(message);
+    return 0;
+  }
+  put_glyphs(bytes);
+  return 1;
+}
+
+uint8_t write_font_document() {
+  uint8_t bytes[font_file_size];
+  copy_glyphs(bytes);
+  std::string message;
+  const bool saved = save_font_document(bytes, message);
+  say(message);
+  return saved;
+}
+
+uint8_t read_palette_document() {
+  std::string message;
+  const bool read = reread_palette_document(palette, message);
+  if (!read) say(message);
+  return read;
+}
+
+uint8_t write_palette_document() {
+  std::string message;
+  const bool saved = save_palette_document(palette, message);
+  say(message);
+  return saved;
+}
+
 // The glyphs and the palette as last read from or written to their files: memory that differs
 // is unsaved work.
 
@@ -33,45 +81,110 @@ uint8_t file_palette[palette_size];
 bool glyphs_unsaved() { return !glyphs_match(file_glyphs); }
 bool palette_unsaved() { return std::memcmp(palette, file_palette, palette_size) != 0; }
 
+void remember_font_file() { copy_glyphs(file_glyphs); }
+void remember_palette_file() { std::memcpy(file_palette, palette, palette_size); }
+
 uint8_t load_font_file() {
-  const uint8_t done = load(font_file);
-  if (done) copy_glyphs(file_glyphs);
+  const uint8_t done = font_by_name ? read_font_document() : load(font_file);
+  if (done) remember_font_file();
   return done;
 }
 
 uint8_t save_font_file() {
-  const uint8_t done = save(font_file);
-  if (done) copy_glyphs(file_glyphs);
+  const uint8_t done = font_by_name ? write_font_document() : save(font_file);
+  if (done) remember_font_file();
   return done;
 }
 
 uint8_t load_palette_file() {
-  const uint8_t done = read_palette(palette_file);
-  if (done) std::memcpy(file_palette, palette, palette_size);
+  const uint8_t done = palette_by_name ? read_palette_document() : read_palette(palette_file);
+  if (done) remember_palette_file();
   return done;
 }
 
 uint8_t save_palette_file() {
-  const uint8_t done = write_palette(palette_file);
-  if (done) std::memcpy(file_palette, palette, palette_size);
+  const uint8_t done = palette_by_name ? write_palette_document() : write_palette(palette_file);
+  if (done) remember_palette_file();
   return done;
 }
 
-// ---- The unsaved marks ----
-// A "*" after a file's name in the file information while memory differs from the file.
+// Opens the files given by name, before the graphics mode; false after the converter's message.
+bool open_named_files(const char* font_name, const char* palette_name) {
+  std::string message;
+  if (font_name != nullptr) {
+    uint8_t bytes[font_file_size];
+    if (!open_font_document(font_name, bytes, message)) {
+      say(message);
+      return false;
+    }
+    say(message);  // what the reading noted
+    put_glyphs(bytes);
+    font_by_name = true;
+  }
+  if (palette_name != nullptr) {
+    if (!open_palette_document(palette_name, palette, message)) {
+      say(message);
+      return false;
+    }
+    say(message);
+    palette_by_name = true;
+  }
+  return true;
+}
 
-constexpr int16_t names_x = 256;    // where the classic layout puts both names
+// ---- The file names and their unsaved marks ----
+// Each name stands in the file information where the classic layout puts it, or further left
+// when it is longer; a "*" after it while memory differs from the file.
+
+constexpr int name_cells = 15;  // the most characters shown: the row from x 192, the mark's cell left
 constexpr int16_t font_name_y = 152;
 constexpr int16_t palette_name_y = 168;
 
-void put_mark(const char* name, int16_t name_y, bool unsaved) {
-  const int16_t mark_x = static_cast<int16_t>(names_x + 8 * std::strlen(name));
+char font_name_shown[name_cells + 1];
+char palette_name_shown[name_cells + 1];
+
+// The file's name without its folder; a long one as its first and last 7 characters round a "~".
+void shorten_name(const char* file, char (&shown)[name_cells + 1]) {
+  const char* slash = std::strrchr(file, '/');
+  const char* name = slash != nullptr ? slash + 1 : file;
+  const size_t length = std::strlen(name);
+  if (length <= name_cells) {
+    std::strcpy(shown, name);
+    return;
+  }
+  std::memcpy(shown, name, 7);
+  shown[7] = '~';
+  std::memcpy(shown + 8, name + length - 7, 7);
+  shown[name_cells] = '\0';
+}
+
+int16_t name_x(const char* shown) {
+  const int length = static_cast<int>(std::strlen(shown));
+  return static_cast<int16_t>(length <= 7 ? 256 : screen_width - 8 * (length + 1));
+}
+
+void put_file_name(const char* shown, int16_t name_y) {
+  _setcolor(0);
+  _rectangle(fill_interior, 192, name_y, screen_width - 1, name_y + 7);
+  put_string(name_x(shown), name_y, shown, text_color, option_transparent);
+}
+
+// The names of the files as they are now (a save can give the font another one).
+void put_file_names() {
+  shorten_name(font_by_name ? font_document_name().c_str() : font_file, font_name_shown);
+  shorten_name(palette_by_name ? palette_document_name().c_str() : palette_file, palette_name_shown);
+  put_file_name(font_name_shown, font_name_y);
+  put_file_name(palette_name_shown, palette_name_y);
+}
+
+void put_mark(const char* shown, int16_t name_y, bool unsaved) {
+  const int16_t mark_x = static_cast<int16_t>(name_x(shown) + 8 * std::strlen(shown));
   put_font(mark_x, name_y, '*', unsaved ? text_color : 0, option_opaque);
 }
 
 void put_unsaved_marks() {
-  put_mark(font_file, font_name_y, glyphs_unsaved());
-  put_mark(palette_file, palette_name_y, palette_unsaved());
+  put_mark(font_name_shown, font_name_y, glyphs_unsaved());
+  put_mark(palette_name_shown, palette_name_y, palette_unsaved());
 }
 
 // ---- Pages over the picture ----
@@ -233,7 +346,10 @@ void show_restored(int changed) {
 void undo() { show_restored(undo_change()); }
 void redo() { show_restored(redo_change()); }
 
-void save_font() { save_font_file(); }
+void save_font() {
+  save_font_file();
+  if (font_by_name) put_file_names();  // a raw font can become NAME.fnt
+}
 void save_palette() { save_palette_file(); }
 
 void load_font() {
@@ -389,28 +505,33 @@ void free_extended_memory() {
 
 }  // namespace
 
-int extended_main() {
+int extended_main(const char* font_name, const char* palette_name) {
   current_font = 0;
   current_color = 7;
   x = y = key = 0;
   leaving = false;
   held = gesture::none;
+  font_by_name = palette_by_name = false;
   std::fill(std::begin(clipboard), std::end(clipboard), 0);
   int status = 1;
-  if (allocate_memory() && allocate_extended_memory() && load_font_file()) {
+  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name) &&
+      (font_by_name || load(font_file))) {
+    remember_font_file();
     set_screen();
-    if (load_palette_file()) {
+    put_file_names();
+    if (palette_by_name || read_palette(palette_file)) {
       set_palette();
     } else {
-      std::memcpy(file_palette, palette, palette_size);  // no file: what is in memory is no unsaved work
       getch();  // lets the user read the message; the mode's default colours stay
     }
+    remember_palette_file();  // without a file, what is in memory is no unsaved work
     init_mouse();
     start_history();
     run_editor_loop(extended_mode);
     gfxlib::_setvideomode(gfxlib::default_mode);
     status = 0;
   }
+  close_documents();
   free_extended_memory();
   free_memory();
   return status;

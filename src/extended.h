@@ -18,6 +18,7 @@ inline constexpr int16_t key_clear = 'C';
 // Extended keys (by their second code): F1 the help page; Ctrl with an arrow shifts the glyph one
 // pixel that way, wrapping round (scan_f1, scan_ctrl_up and so on in platform.h).
 
-// The extended mode from start-up to its way out, on fnt8x8.fnt and mode13h.pal; 0 when it ran,
-// 1 when it could not start (the reason printed).
-int extended_main();
+// The extended mode from start-up to its way out: on the font file font_name and the palette file
+// palette_name in any format glyph13-convert reads, or (null) on fnt8x8.fnt and mode13h.pal as
+// the classic editor. 0 when it ran; 1 when it could not start (the reason printed).
+int extended_main(const char* font_name = nullptr, const char* palette_name = nullptr);

@@ -27,7 +27,7 @@ void store_memory(uint8_t* s) {
 int restore_memory(const uint8_t* s) {
   int changed = changed_nothing;
   if (!glyphs_match(s)) {
-    for (int k = 0; k < glyph_count; ++k) std::memcpy(font[k], s + glyph_rows * k, glyph_rows);
+    put_glyphs(s);
     changed |= changed_glyphs;
   }
   if (std::memcmp(palette, s + font_file_size, palette_size) != 0) {
@@ -80,4 +80,8 @@ bool glyphs_match(const uint8_t* bytes) {
     if (std::memcmp(bytes + glyph_rows * k, font[k], glyph_rows) != 0) return false;
   }
   return true;
+}
+
+void put_glyphs(const uint8_t* bytes) {
+  for (int k = 0; k < glyph_count; ++k) std::memcpy(font[k], bytes + glyph_rows * k, glyph_rows);
 }

@@ -22,3 +22,4 @@ int redo_change();  // on to the state after the current one; nothing at the new
 
 void copy_glyphs(uint8_t* bytes);         // the 256 glyphs into 2048 bytes, in code order
 bool glyphs_match(const uint8_t* bytes);  // the 256 glyphs equal those 2048 bytes
+void put_glyphs(const uint8_t* bytes);    // 2048 bytes in code order into the 256 glyphs

@@ -14,7 +14,7 @@ run_result run_editor_program(const std::string& arguments) {
 TEST(command_line, help_names_both_modes_and_succeeds) {
   const run_result r = run_editor_program("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output.rfind("usage: glyph13 [--extended]", 0), 0u) << r.output;
+  EXPECT_EQ(r.output.rfind("usage: glyph13 [--extended [FONT [PALETTE]]]\n", 0), 0u) << r.output;
   EXPECT_NE(r.output.find("--extended"), std::string::npos);
 }
 

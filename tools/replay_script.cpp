@@ -219,7 +219,8 @@ bool read_replay_script(const std::string& text, std::string& error) {
   return true;
 }
 
-int run_replay_script(const std::string& dump_folder, replay_observer watch, replay_mode run_mode) {
+int run_replay_script(const std::string& dump_folder, replay_observer watch, replay_mode run_mode,
+                      const char* font_name, const char* palette_name) {
   out_folder = dump_folder;
   observer = watch;
   mode = run_mode;
@@ -229,7 +230,7 @@ int run_replay_script(const std::string& dump_folder, replay_observer watch, rep
   key_reported = second_code_due = false;
   headless_reset();
   headless_set_key_source(script_kbhit, script_getch);
-  if (mode == replay_extended) return extended_main();
+  if (mode == replay_extended) return extended_main(font_name, palette_name);
   editor_main();
   return 0;
 }

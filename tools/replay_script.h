@@ -16,6 +16,8 @@ enum replay_mode {
 
 // Runs the editor's main on a fresh headless machine with the script last read; dumps go to
 // dump_folder. A dump that cannot be written ends the process with status 1 and its message.
-// Returns the exit status of the mode's main (the classic one always gives 0).
+// Returns the exit status of the mode's main (the classic one always gives 0). The extended mode
+// works on font_name and palette_name when they are given.
 int run_replay_script(const std::string& dump_folder, replay_observer watch = nullptr,
-                      replay_mode mode = replay_classic);
+                      replay_mode mode = replay_classic, const char* font_name = nullptr,
+                      const char* palette_name = nullptr);
