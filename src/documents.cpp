@@ -93,6 +93,14 @@ bool save_as_fnt(document& d, std::string& message, report& r) {
   return true;
 }
 
+// Reads d again; message gets what the reading noted, or its error.
+bool reread(document& d, kind k, std::string& message) {
+  report r;
+  const bool read = read_document(d, k, r);
+  message = read ? notes_of(r) : r.error;
+  return read;
+}
+
 }  // namespace
 
 bool open_font_document(const char* name, uint8_t* glyphs, std::string& message) {
@@ -102,11 +110,9 @@ bool open_font_document(const char* name, uint8_t* glyphs, std::string& message)
 }
 
 bool reread_font_document(uint8_t* glyphs, std::string& message) {
-  report r;
-  const bool read = read_document(font_document, kind::font, r);
-  message = read ? notes_of(r) : r.error;
-  if (read) glyphs_out(font_document.font, glyphs);
-  return read;
+  if (!reread(font_document, kind::font, message)) return false;
+  glyphs_out(font_document.font, glyphs);
+  return true;
 }
 
 bool save_font_document(const uint8_t* glyphs, std::string& message) {
@@ -129,11 +135,9 @@ bool open_palette_document(const char* name, uint8_t* rgb, std::string& message)
 }
 
 bool reread_palette_document(uint8_t* rgb, std::string& message) {
-  report r;
-  const bool read = read_document(palette_document, kind::palette, r);
-  message = read ? notes_of(r) : r.error;
-  if (read) std::copy(palette_document.palette.begin(), palette_document.palette.end(), rgb);
-  return read;
+  if (!reread(palette_document, kind::palette, message)) return false;
+  std::copy(palette_document.palette.begin(), palette_document.palette.end(), rgb);
+  return true;
 }
 
 bool save_palette_document(const uint8_t* rgb, std::string& message) {
