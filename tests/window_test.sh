@@ -3,7 +3,9 @@
 # XTEST: the picture must appear in the window through the default colours, a space must set pixel
 # (0,0) of glyph 0, clicks and a drag through XTEST must pick a colour, pick a character and move
 # the red slider, and Escape must end the program with status 0. Then the extended mode: a click of
-# 100 ms on a grid cell must flip it once, every time, 20 times in a row.
+# 100 ms on a grid cell must flip it once, every time, 20 times in a row, and with unsaved work
+# Escape and a request to quit must ask "Save changes? (y/n)" in the window, n leave the file as
+# it was and y save it.
 #
 # Usage: window_test.sh GLYPH13_BINARY DEFAULTS_DIR   (DEFAULTS_DIR holds fnt8x8.fnt and mode13h.pal)
 set -euo pipefail
@@ -20,13 +22,19 @@ tmp=$(mktemp -d)
 xvfb_pid=""
 editor_pid=""
 
+# stop PID SIGNAL: ends a process of ours that still runs.
+stop() {
+  if [[ -n $1 ]] && kill -0 "$1" 2>/dev/null; then
+    kill "-$2" "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
+
+# The extended editor asks before it ends on a plain kill when it holds unsaved work, so the
+# clean-up does not ask it; Xvfb is asked, to take its lock file away.
 cleanup() {
-  for pid in "$editor_pid" "$xvfb_pid"; do
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
+  stop "$editor_pid" KILL
+  stop "$xvfb_pid" TERM
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -239,3 +247,15 @@ expect_pixels "extended mode: Escape with unsaved work asks, in a grey frame" 76
 end_with n
 cmp -s "$tmp/fnt8x8.fnt" "$defaults/fnt8x8.fnt" || fail "n saved the font"
 ok "n left the font file as it was"
+
+# A request to quit (SIGTERM, which SDL delivers as the same quit event as the window's close
+# button) with unsaved work asks too, and y saves: byte 3 of glyph 0 gets bit 3.
+start_editor --extended
+click_at 56 56
+pointer_away
+expect_pixels "extended mode: a click makes unsaved work again" 56 56 "$grey"
+kill -TERM "$editor_pid"
+expect_pixels "extended mode: a request to quit with unsaved work asks" 76 84 "$grey" 243 115 "$grey"
+end_with y
+[[ $(od -An -tu1 -j 3 -N 1 "$tmp/fnt8x8.fnt" | tr -d ' ') == 8 ]] || fail "y did not save the changed glyph"
+ok "y saved the font"
