@@ -63,10 +63,11 @@ void glyphs_in(const uint8_t* glyphs, font_data& font) {
   for (int k = 0; k < code_count; ++k) std::copy(glyphs + cell_rows * k, glyphs + cell_rows * (k + 1), font.glyphs[k].begin());
 }
 
-// The file's bytes for the font: a PSF file changes only in the glyphs that changed, so all else
-// it holds stays as it was; the other formats are written whole.
+// The file's bytes for the font: PSF and BDF files change only in the glyphs that changed, so all
+// else they hold stays as it was; the other formats are written whole.
 bool font_bytes(const document& d, std::string& out, report& r) {
   if (d.f == format::psf) return rewrite_psf(d.in, d.read_opt, d.font, out, r);
+  if (d.f == format::bdf) return rewrite_bdf(d.in, d.read_opt, d.font, out, r);
   return entry_of(d.f).write_font(d.font, d.write_opt, out, r);
 }
 

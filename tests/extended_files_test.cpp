@@ -206,6 +206,64 @@ TEST_F(extended_files, a_palette_by_name_is_saved_back_in_its_format) {
   EXPECT_NE(text.find("182   0   0"), std::string::npos) << text;  // 45 of 63 is 182 of 255
 }
 
+// A BDF of other tools: properties of its own, a glyph with a box smaller than the cell, and
+// glyphs that have no place among the 256 codes.
+std::string foreign_bdf() {
+  std::string text =
+      "STARTFONT 2.1\n"
+      "COMMENT drawn by hand\n"
+      "FONT -tester-fixture-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\n"
+      "SIZE 8 75 75\n"
+      "FONTBOUNDINGBOX 8 8 0 -1\n"
+      "STARTPROPERTIES 4\n"
+      "FOUNDRY \"tester\"\n"
+      "COPYRIGHT \"kept as it is\"\n"
+      "FONT_ASCENT 7\n"
+      "FONT_DESCENT 1\n"
+      "ENDPROPERTIES\n"
+      "CHARS 3\n"
+      "STARTCHAR A\n"
+      "ENCODING 65\n"
+      "SWIDTH 500 0\n"
+      "DWIDTH 8 0\n"
+      "BBX 5 7 1 0\n"
+      "BITMAP\n"
+      "20\n50\n88\nF8\n88\n88\n88\n"
+      "ENDCHAR\n"
+      "STARTCHAR B\n"
+      "ENCODING 66\n"
+      "SWIDTH 500 0\n"
+      "DWIDTH 8 0\n"
+      "BBX 5 7 1 0\n"
+      "BITMAP\n"
+      "F0\n88\n88\nF0\n88\n88\nF0\n"
+      "ENDCHAR\n"
+      "STARTCHAR uni0416\n"
+      "ENCODING 1046\n"
+      "SWIDTH 500 0\n"
+      "DWIDTH 8 0\n"
+      "BBX 7 7 0 0\n"
+      "BITMAP\n"
+      "92\n54\n38\n10\n38\n54\n92\n"
+      "ENDCHAR\n"
+      "ENDFONT\n";
+  return text;
+}
+
+TEST_F(extended_files, a_bdf_keeps_its_properties_and_other_glyphs_and_changes_only_the_glyphs_changed) {
+  const std::string original = foreign_bdf();
+  write_file("font.bdf", bytes(original.begin(), original.end()));
+  // Character 65 is row 4, column 1 of the map; its top left pixel is set on.
+  ASSERT_EQ(run("mouse 203 35 1\npasses 1\nmouse 300 190\npasses 1\nkey 32\nkey 115\n", "font.bdf"), 0);
+  const bytes saved = file_bytes("font.bdf");
+  std::string expected = original;
+  const std::string a_before = "BBX 5 7 1 0\nBITMAP\n20\n50\n88\nF8\n88\n88\n88\n";
+  // In the 8x8 cell (BBX 8 8 0 -1) the A is one column right of the cell's left, its top on row 0.
+  const std::string a_after = "BBX 8 8 0 -1\nBITMAP\n90\n28\n44\n7C\n44\n44\n44\n00\n";
+  expected.replace(expected.find(a_before), a_before.size(), a_after);
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), expected);
+}
+
 TEST_F(extended_files, the_status_area_shows_the_names_given_shortened_to_fit) {
   write_file("font.psf", psf1_with_table());
   fs::create_directory("sub");

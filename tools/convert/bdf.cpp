@@ -212,13 +212,20 @@ struct bdf_char {
   glyph cell{};
 };
 
+// The 8x8 cell of the font, from the glyphs' origin: its left column and its top row.
+struct cell_corner {
+  long left, top;
+};
+
+cell_corner cell_of(const bdf_font& f) { return {f.box_x, f.ascent.value_or(f.box_y + f.box_h)}; }
+
 bool bbx_fits(const bdf_char& c, const bdf_font& f, const input& in, report& r) {
   const std::string who = at_line(in, c.line) + ": glyph '" + c.name + "'";
   if (c.w > cell_rows || c.h > cell_rows) {
     return fail(r, who + " is " + std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels; glyph13 holds 8x8");
   }
-  const long top = f.ascent.value_or(f.box_y + f.box_h);
-  const long left = c.x - f.box_x, first_row = top - (c.y + c.h);
+  const cell_corner cell = cell_of(f);
+  const long left = c.x - cell.left, first_row = cell.top - (c.y + c.h);
   if (c.w < 0 || c.h < 0 || left < 0 || left + c.w > cell_rows || first_row < 0 || first_row + c.h > cell_rows) {
     return fail(r, who + " reaches outside the 8x8 cell of the font");
   }
@@ -231,8 +238,8 @@ bool read_bitmap_row(const std::string& text, const bdf_char& c, long row, const
     return false;
   }
   const unsigned long bits = digits == 0 ? 0 : std::strtoul(text.substr(0, digits).c_str(), nullptr, 16);
-  const long top = f.ascent.value_or(f.box_y + f.box_h);
-  const long cell_row = top - (c.y + c.h) + row, left = c.x - f.box_x;
+  const cell_corner corner = cell_of(f);
+  const long cell_row = corner.top - (c.y + c.h) + row, left = c.x - corner.left;
   for (long j = 0; j < c.w; ++j) {
     if (bits >> (digits * 4 - 1 - j) & 1) cell[cell_row] |= static_cast<uint8_t>(1 << (left + j));
   }
@@ -321,7 +328,73 @@ void note_placement(const input& in, const bdf_font& f, const placed& p, report&
   }
 }
 
+// ---- Rewriting ----
+
+// A glyph block of the file with g in the whole cell: its lines up to BITMAP but the BBX, then the
+// cell's BBX and g's rows.
+std::string cell_block(const std::vector<std::string>& lines, size_t first, const glyph& g, const bdf_font& f) {
+  std::string block;
+  for (size_t i = first; i < lines.size(); ++i) {
+    const std::vector<std::string> w = words(lines[i]);
+    if (!w.empty() && w[0] == "BITMAP") break;
+    if (w.empty() || w[0] != "BBX") block += lines[i] + "\n";
+  }
+  const cell_corner cell = cell_of(f);
+  block += "BBX 8 8 " + std::to_string(cell.left) + " " + std::to_string(cell.top - cell_rows) + "\nBITMAP\n";
+  for (uint8_t row : g) block += hex_row(row) + "\n";
+  return block + "ENDCHAR\n";
+}
+
+// A new block for a code the file had no glyph for; our own name for it tells the code.
+std::string new_block(int code, const glyph& g, const bdf_font& f) {
+  const std::vector<std::string> lines = {"STARTCHAR code" + std::to_string(code), "ENCODING -1", "SWIDTH 1000 0",
+                                          "DWIDTH 8 0"};
+  return cell_block(lines, 0, g, f);
+}
+
 }  // namespace
+
+bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
+  bdf_reader b{in, text_lines(in.bytes)};
+  bdf_font f;
+  if (!read_font_header(b, f, r)) return false;
+  const size_t header_end = b.at;
+  std::string glyphs;
+  std::array<bool, code_count> present{};
+  long count = 0;
+  for (; b.at < b.lines.size() && words(b.lines[b.at]) != std::vector<std::string>{"ENDFONT"}; ++b.at) {
+    const std::vector<std::string> w = words(b.lines[b.at]);
+    if (w.empty() || w[0] != "STARTCHAR") {
+      glyphs += b.lines[b.at] + "\n";
+      continue;
+    }
+    const size_t first = b.at;
+    bdf_char c;
+    if (!read_char(b, f, c, r)) return false;
+    ++count;
+    const std::optional<int> code = bdf_code(c.encoding, f, opt);
+    if (code) present[*code] = true;
+    if (code && font.glyphs[*code] != c.cell) {
+      glyphs += cell_block(b.lines, first, font.glyphs[*code], f);
+    } else {
+      for (size_t i = first; i <= b.at; ++i) glyphs += b.lines[i] + "\n";
+    }
+  }
+  if (b.at == b.lines.size()) return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
+  for (int code = 0; code < code_count; ++code) {
+    if (present[code] || is_blank(font.glyphs[code])) continue;
+    glyphs += new_block(code, font.glyphs[code], f);
+    ++count;
+  }
+  out.clear();
+  for (size_t i = 0; i < header_end; ++i) {
+    const std::vector<std::string> w = words(b.lines[i]);
+    out += (!w.empty() && w[0] == "CHARS" ? "CHARS " + std::to_string(count) : b.lines[i]) + "\n";
+  }
+  out += glyphs;
+  for (size_t i = b.at; i < b.lines.size(); ++i) out += b.lines[i] + "\n";
+  return true;
+}
 
 bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r) {
   const std::string target = opt.output == "-" ? "standard output" : opt.output;

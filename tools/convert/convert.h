@@ -131,6 +131,9 @@ bool write_psf(const font_data& font, const options& opt, std::string& out, repo
 bool rewrite_psf(const input& in, const options& opt, const font_data& font, std::string& out, report& r);
 bool read_bdf(const input& in, const options& opt, font_data& font, report& r);
 bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r);
+// The BDF file in with the glyphs that font changed drawn in the font's 8x8 cell, and glyphs for
+// codes it had none for added; its properties, its other glyphs and its other lines stay as they were.
+bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r);
 bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r);
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_header(const input& in, const options& opt, font_data& font, report& r);
