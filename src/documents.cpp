@@ -24,11 +24,9 @@ bool psf2_magic(const std::vector<uint8_t>& b) {
   return b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
 }
 
-// Reads d.name as a k, and settles how it is written back.
+// Reads d.name, into a fresh d, as a k, and settles how it is written back.
 bool read_document(document& d, kind k, report& r) {
-  d.read_opt = options{};
   d.read_opt.input = d.name;
-  d.in = input{};
   if (!load_input(d.name, d.in, r) || !input_format(d.read_opt, d.in, d.f, r)) return false;
   if (k == kind::palette && d.f == format::png) d.f = format::swatch;
   const format_entry& e = entry_of(d.f);
@@ -39,7 +37,6 @@ bool read_document(document& d, kind k, report& r) {
   d.write_opt.name = base_name(d.name);
   d.write_opt.psf2 = psf2_magic(d.in.bytes);
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
-  d.font = font_data{};
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.
   std::string again;
@@ -80,25 +77,29 @@ bool write_document(document& d, std::string& out, report& r) {
   return true;
 }
 
-// A raw font whose layout the reading guessed becomes NAME.fnt beside it.
+// A raw font whose layout the reading guessed becomes NAME.fnt beside it, once that is written.
 bool save_as_fnt(document& d, std::string& message, report& r) {
+  document as_fnt = d;
+  as_fnt.name += ".fnt";
+  as_fnt.f = format::fnt;
+  as_fnt.in = input{};
+  as_fnt.saved_as_fnt = false;
   std::string out;
-  write_fnt(d.font, d.write_opt, out, r);
-  const std::string old_name = d.name;
-  d.name += ".fnt";
-  d.f = format::fnt;
-  d.in = input{};
-  d.saved_as_fnt = false;
-  if (!write_document(d, out, r)) return false;
-  message = old_name + " cannot be written back in its layout: saved as " + d.name;
+  if (!write_fnt(as_fnt.font, as_fnt.write_opt, out, r) || !write_document(as_fnt, out, r)) return false;
+  message = d.name + " cannot be written back in its layout: saved as " + as_fnt.name;
+  d = std::move(as_fnt);
   return true;
 }
 
-// Reads d again; message gets what the reading noted, or its error.
+// Reads d's file again; d changes only when that succeeds. message gets what the reading noted,
+// or its error.
 bool reread(document& d, kind k, std::string& message) {
+  document fresh;
+  fresh.name = d.name;
   report r;
-  const bool read = read_document(d, k, r);
+  const bool read = read_document(fresh, k, r);
   message = read ? notes_of(r) : r.error;
+  if (read) d = std::move(fresh);
   return read;
 }
 

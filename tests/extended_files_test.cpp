@@ -160,6 +160,27 @@ TEST_F(extended_files, formats_written_whole_are_saved_back_in_their_own_format)
   }
 }
 
+bool spoiled = false;
+void spoil_the_font_once() {
+  if (spoiled) return;
+  write_file("font.psf", bytes{'j', 'u', 'n', 'k'});
+  spoiled = true;
+}
+
+TEST_F(extended_files, a_load_that_fails_keeps_the_font_and_all_it_held) {
+  const bytes original = psf1_with_table();
+  write_file("font.psf", original);
+  spoiled = false;
+  std::string error;
+  ASSERT_TRUE(read_replay_script("key 32\nkey 108\nkey 115\n", error));
+  fs::create_directory("out");
+  ASSERT_EQ(run_replay_script("out", spoil_the_font_once, replay_extended, "font.psf"), 0);
+  EXPECT_NE(headless_printed().find("font.psf: offset 0: not a PSF font"), std::string::npos) << headless_printed();
+  bytes expected = original;
+  expected[4] ^= 0x80;  // the change survived the failed load, and the save wrote the whole PSF again
+  EXPECT_EQ(file_bytes("font.psf"), expected);
+}
+
 TEST_F(extended_files, a_raw_font_whose_layout_was_guessed_is_saved_as_name_fnt_beside_it) {
   const bytes half(1024, 0x18);  // 128 glyphs of 8 rows
   write_file("half.bin", half);
