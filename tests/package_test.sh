@@ -194,13 +194,18 @@ poll saved || fail "no save landed in $folder"
   fail "the save changed $(changed_bits "$defaults/fnt8x8.fnt" "$folder/fnt8x8.fnt"), not bit 0 of byte 0 alone"
 ok "space and s save the font into $folder"
 
-xdotool key Escape
+# The launcher starts the extended mode: after a second space (an unsaved change) Escape asks
+# "Save changes? (y/n)" and y saves before leaving, so the font is the default one again. (The
+# classic mode would leave at Escape without saving.)
+xdotool key space Escape y
 exited() { ! editor_running; }
-poll exited || fail "the editor is still running ${timeout_s}s after Escape"
+poll exited || fail "the editor is still running ${timeout_s}s after Escape and y"
 status=0
 wait "$editor_pid" || status=$?
-((status == 0)) || fail "the editor exited with status $status after Escape"
-ok "Escape ends the editor with status 0"
+((status == 0)) || fail "the editor exited with status $status after Escape and y"
+cmp -s "$defaults/fnt8x8.fnt" "$folder/fnt8x8.fnt" ||
+  fail "Escape and y did not save the unsaved change: the launcher did not start the extended mode"
+ok "the launcher starts the extended mode: Escape asks about the unsaved change, y saves it and leaves with status 0"
 
 # ---- Installed for real, on a throw-away machine (CI, as root) ----
 
