@@ -105,4 +105,5 @@ soak: deps-test build-asan
 
 clean:
 	rm -rf build build-asan build-release build-debian build-fuzz build-deb glyph13_*.deb
-	rm -rf debian/.debhelper debian/glyph13 debian/files debian/*.substvars debian/debhelper-build-stamp
+	rm -rf debian/.debhelper debian/glyph13 debian/files debian/*.substvars debian/*.debhelper.log \
+	  debian/debhelper-build-stamp
