@@ -1,12 +1,13 @@
 // The man pages carry the README's tables of keys, mouse regions and replay-script lines in man's
-// own table format; these tests hold both to the same rows, so that neither falls behind.
-#include <gtest/gtest.h>
-
+// own table format, and explain each option of the programs; these tests hold them to the README
+// and to the programs' --help, so that none falls behind.
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace {
 
@@ -103,6 +104,24 @@ TEST(man_pages, repeat_the_readme_tables_of_keys_mouse_and_script_lines_row_for_
     const table_rows readme = readme_table(t.readme_heading);
     EXPECT_GE(readme.size(), 6u);
     EXPECT_EQ(man_table(t.page, t.section), readme);
+  }
+}
+
+TEST(man_pages, explain_every_option_that_the_programs_help_names) {
+  const std::pair<const char*, const char*> programs[] = {{GLYPH13_EDITOR, "glyph13.6.in"},
+                                                          {GLYPH13_CONVERT, "glyph13-convert.1.in"}};
+  for (const auto& [program, page] : programs) {
+    SCOPED_TRACE(page);
+    const std::string help = test::run_command(std::string(program) + " --help").output;
+    std::string text;
+    for (const std::string& line : source_lines("man/" + std::string(page))) text += man_text(line) + "\n";
+    const std::regex option("--[a-z0-9][a-z0-9-]*");
+    int options = 0;
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it) {
+      EXPECT_NE(text.find(it->str()), std::string::npos) << it->str();
+      ++options;
+    }
+    EXPECT_GE(options, 3) << help;
   }
 }
 
