@@ -16,10 +16,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "backend.h"
@@ -39,7 +39,6 @@ EM_ASYNC_JS(int, js_wait_for_input, (int ms), { return await Module.glyph13.wait
 
 namespace {
 
-constexpr int16_t escape_code = 27;
 bool display_open = false;
 
 // ---- The emulated 70 Hz display ----
@@ -84,8 +83,7 @@ bool rebuild_colors() {
   for (int i = 0; i < 256; ++i) {
     uint32_t color = 0xFF000000u;
     for (int channel = 0; channel < 3; ++channel) {
-      const uint32_t level = (dac[3 * i + channel] * 255u + 31u) / 63u;  // 6-bit level to 8-bit
-      color |= level << (8 * channel);
+      color |= uint32_t{expand_color_level(dac[3 * i + channel])} << (8 * channel);
     }
     differ = differ || canvas_colors[i] != color;
     canvas_colors[i] = color;
@@ -146,16 +144,23 @@ struct key_mapping {
 };
 
 constexpr key_mapping key_table[] = {
-    {"Escape", 27, false, false},   {"Enter", 13, false, false},   {"Backspace", 8, false, false},
-    {"Tab", 9, false, false},       {"ArrowUp", 72, true, false},  {"ArrowDown", 80, true, false},
-    {"ArrowLeft", 75, true, false}, {"ArrowRight", 77, true, false}, {"Home", 71, true, false},
-    {"End", 79, true, false},       {"PageUp", 73, true, false},   {"PageDown", 81, true, false},
-    {"Insert", 82, true, false},    {"Delete", 83, true, false},   {"F1", 59, true, true},
-    {"F2", 60, true, true},         {"F3", 61, true, true},        {"F4", 62, true, true},
-    {"F5", 63, true, true},         {"F6", 64, true, true},        {"F7", 65, true, true},
-    {"F8", 66, true, true},         {"F9", 67, true, true},        {"F10", 68, true, true},
-    {"F11", 133, true, true},       {"F12", 134, true, true},
+    {"Escape", key_escape, false, false},  {"Enter", 13, false, false},
+    {"Backspace", 8, false, false},        {"Tab", 9, false, false},
+    {"ArrowUp", scan_up, true, false},     {"ArrowDown", scan_down, true, false},
+    {"ArrowLeft", scan_left, true, false}, {"ArrowRight", scan_right, true, false},
+    {"Home", scan_home, true, false},      {"End", scan_end, true, false},
+    {"PageUp", scan_page_up, true, false}, {"PageDown", scan_page_down, true, false},
+    {"Insert", scan_insert, true, false},  {"Delete", scan_delete, true, false},
+    {"F11", scan_f11, true, true},         {"F12", scan_f12, true, true},
 };
+
+// F1 to F10, which run in order; 0 for any other key.
+int16_t function_key_code(std::string_view key) {
+  for (int16_t n = 1; n <= scan_f10 - scan_f1 + 1; ++n) {
+    if (key.size() >= 2 && key[0] == 'F' && key.substr(1) == std::to_string(n)) return scan_f1 + n - 1;
+  }
+  return 0;
+}
 
 // Of the Ctrl+letter keys, only those the editor has commands for (undo and redo) are taken from
 // the browser; the others still reach the editor, and the browser's shortcuts keep working.
@@ -182,6 +187,10 @@ bool take_key(std::string_view key, std::string_view code, bool ctrl, bool alt) 
   if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) {  // printable ASCII, whatever the layout
     push_keystroke({static_cast<int16_t>(key[0])});
     return true;
+  }
+  if (const int16_t code = function_key_code(key); code != 0) {
+    push_keystroke({0, code});
+    return false;  // the browser's keys (reload, full screen, its tools) keep working
   }
   for (const key_mapping& mapping : key_table) {
     if (mapping.key != key) continue;
@@ -291,7 +300,6 @@ void backend_colors_changed() { colors_dirty = true; }
 // pointer moves again.
 void backend_move_pointer(uint16_t, uint16_t) {}
 void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
-bool backend_file_operation_fails() { return false; }
 
 // A read in the same phase as the previous read sleeps until the display moves on, so each change
 // of the bit is seen exactly once and a wait for the retrace costs no processor time. A timer can
@@ -328,13 +336,13 @@ int16_t kbhit() {
 }
 
 int16_t getch() {
-  if (!display_open) return escape_code;
+  if (!display_open) return key_escape;
   while (!key_waiting()) {
     if (take_pointer()) continue;
     request_present();
     js_wait_for_input(-1);
   }
-  if (quit_requested) return escape_code;
+  if (quit_requested) return key_escape;
   const int16_t code = keystrokes.front();
   keystrokes.pop_front();
   return code;
@@ -347,6 +355,3 @@ void ftime(timeb* reading) {
   reading->time = static_cast<int32_t>(ms / 1000);
   reading->millitm = static_cast<uint16_t>(ms % 1000);
 }
-
-void* allocate_zeroed(size_t count, size_t size) { return std::calloc(count, size); }
-void release(void* block) { std::free(block); }
