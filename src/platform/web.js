@@ -3,7 +3,7 @@
 // editor's files in the browser's persistent storage (Emscripten's IDBFS), seeded with the default
 // font and palette on the first visit.
 //
-// The page creates the module with { canvas, arguments, onText, onEnded } and calls glyph13.run().
+// The page creates the module with { canvas, arguments, onText } and runs its main.
 Module.glyph13 = (() => {
   const folder = '/glyph13';
   const defaultFiles = ['fnt8x8.fnt', 'mode13h.pal'];
@@ -183,20 +183,6 @@ Module.glyph13 = (() => {
           done();
         }
       });
-    },
-
-    // Runs the editor's main; the promise ends with its exit status.
-    run() {
-      const args = ['glyph13'].concat(Module.arguments || []);
-      const argv = Module._malloc(4 * (args.length + 1));
-      args.forEach((arg, i) => {
-        const size = lengthBytesUTF8(arg) + 1;
-        const text = Module._malloc(size);
-        stringToUTF8(arg, text, size);
-        HEAPU32[(argv >> 2) + i] = text;
-      });
-      HEAPU32[(argv >> 2) + args.length] = 0;
-      return ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true });
     },
   };
 })();

@@ -139,14 +139,14 @@ test('a file the converter cannot read leaves the font as it was, with the conve
     assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), before);
   }));
 
-test('downloads give the bytes glyph13-convert makes of the saved files', () =>
+test('downloads give the bytes glyph13-convert makes of the saved files, and PNG pictures of them', () =>
   withEditor(async (page, context) => {
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'glyph13-downloads-'));
     const client = await page.createCDPSession();
     await client.send('Browser.setDownloadBehavior',
       { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
     await h.perform(page, [{ keys: [' ', 'ArrowRight', ' ', 's'] }]);
-    const saved = path.join(downloads, 'saved.fnt');
+    const saved = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'glyph13-saved-')), 'fnt8x8.fnt');
     fs.writeFileSync(saved, await storedFile(page, 'fnt8x8.fnt'));
     const wanted = [['font', 'fnt'], ['font', 'psf'], ['font', 'bdf'], ['font', 'yaff'], ['font', 'h'],
       ['palette', 'pal'], ['palette', 'gpl']];
@@ -158,8 +158,18 @@ test('downloads give the bytes glyph13-convert makes of the saved files', () =>
       await waitForFile(file);
       const source = kind === 'font' ? saved : path.join(h.paths.defaults, 'mode13h.pal');
       const expected = format === 'fnt' || format === 'pal' ? fs.readFileSync(source)
-        : h.convertNative(source, path.join(downloads, `expected.${format}`));
+        : h.convertNative(source, path.join(path.dirname(saved), name));  // the name goes inside some formats
       assert.deepStrictEqual(fs.readFileSync(file), expected, name);
+    }
+    for (const [kind, options] of [['font', []], ['palette', ['--from', 'swatch']]]) {
+      const name = kind === 'font' ? 'fnt8x8' : 'mode13h';
+      await page.select(`#${kind}-format`, 'png');
+      await page.click(`#download-${kind}`);
+      const picture = path.join(downloads, `${name}.png`);
+      await waitForFile(picture);
+      const back = h.convertNative(picture, path.join(downloads, `back.${kind === 'font' ? 'fnt' : 'pal'}`), options);
+      const source = kind === 'font' ? saved : path.join(h.paths.defaults, 'mode13h.pal');
+      assert.deepStrictEqual(back, fs.readFileSync(source), `${name}.png read back`);
     }
     await client.detach();
   }));
