@@ -8,8 +8,9 @@
 #   make web   install what is missing and build the page: build-web/site/, the editor and the
 #              converter for a browser (make test builds it too, and tests it in chromium)
 #   make serve build the page and serve it on 127.0.0.1
+#   make bench-web the page's figures, measured in headless chromium
 .PHONY: run test bench build build-asan build-release build-debian deps-run deps-test clean fuzz soak \
-  web serve test-web
+  web serve test-web browser-tools bench-web
 
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
@@ -89,12 +90,19 @@ serve: web
 
 # The page in chromium, compared with glyph13-replay runs of the native build; puppeteer-core at
 # the versions of tests/web/package-lock.json, in build-web/npm.
-test-web: build web
+BROWSER_ENV := NODE_PATH=$(CURDIR)/build-web/npm/node_modules
+browser-tools: web
 	$(call install_missing,$(BROWSER_PACKAGES))
 	mkdir -p build-web/npm
 	cp tests/web/package.json tests/web/package-lock.json build-web/npm/
 	cd build-web/npm && npm ci --no-audit --no-fund --loglevel=error
-	NODE_PATH=$(CURDIR)/build-web/npm/node_modules node --test tests/web/page_test.js
+
+test-web: build browser-tools
+	$(BROWSER_ENV) node --test tests/web/page_test.js
+
+# The page's figures of the README: weight, first picture, key latency, canvas uploads.
+bench-web: build browser-tools
+	$(BROWSER_ENV) node bench/measure_web.js
 
 # The drawing benchmark: every routine against memset/memcpy and SDL2, then a table of ratios.
 bench: deps-test build

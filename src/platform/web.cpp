@@ -29,7 +29,7 @@
 
 EM_JS(void, js_open_display, (), { Module.glyph13.open(); });
 EM_JS(void, js_close_display, (), { Module.glyph13.close(); });
-EM_JS(void, js_show_picture, (const uint32_t* pixels), { Module.glyph13.show(pixels); });
+EM_JS(void, js_show_picture, (const uint8_t* rgba), { Module.glyph13.show(rgba); });
 EM_JS(void, js_write_stdout, (const char* text, size_t length), {
   Module.glyph13.print(UTF8ToString(text, length));
 });
@@ -69,25 +69,23 @@ int ms_to_next_frame() {
 // The picture goes to the canvas in an animation frame, and only when it or its colours changed
 // since the last time.
 
-uint32_t canvas_colors[256];   // the colour registers as canvas pixels: red in the low byte
-bool colors_dirty = true;      // the registers were written since canvas_colors was built
-bool recolored = true;         // canvas_colors differ from the colours of the picture shown
-uint8_t shown[screen_size];    // the picture as last shown
-bool shown_valid = false;      // shown and the canvas hold a picture
-bool frame_requested = false;  // an animation frame will look at the picture
+uint8_t canvas_colors[256][4];  // the colour registers as canvas pixels: red, green, blue, alpha
+bool colors_dirty = true;       // the registers were written since canvas_colors was built
+bool recolored = true;          // canvas_colors differ from the colours of the picture shown
+uint8_t shown[screen_size];     // the picture as last shown
+bool shown_valid = false;       // shown and the canvas hold a picture
+bool frame_requested = false;   // an animation frame will look at the picture
 
 // Rebuilds canvas_colors from the registers; true when a colour came out different.
 bool rebuild_colors() {
   const uint8_t* dac = dac_registers();
-  bool differ = false;
+  uint8_t rebuilt[256][4];
   for (int i = 0; i < 256; ++i) {
-    uint32_t color = 0xFF000000u;
-    for (int channel = 0; channel < 3; ++channel) {
-      color |= uint32_t{expand_color_level(dac[3 * i + channel])} << (8 * channel);
-    }
-    differ = differ || canvas_colors[i] != color;
-    canvas_colors[i] = color;
+    for (int channel = 0; channel < 3; ++channel) rebuilt[i][channel] = expand_color_level(dac[3 * i + channel]);
+    rebuilt[i][3] = 255;
   }
+  const bool differ = std::memcmp(rebuilt, canvas_colors, sizeof rebuilt) != 0;
+  std::memcpy(canvas_colors, rebuilt, sizeof rebuilt);
   return differ;
 }
 
@@ -100,8 +98,8 @@ bool picture_changed() {
 }
 
 void show_picture() {
-  static uint32_t pixels[screen_size];
-  for (int i = 0; i < screen_size; ++i) pixels[i] = canvas_colors[screen[i]];
+  static uint8_t pixels[4 * screen_size];
+  for (int i = 0; i < screen_size; ++i) std::memcpy(pixels + 4 * i, canvas_colors[screen[i]], 4);
   std::memcpy(shown, screen, screen_size);
   shown_valid = true;
   recolored = false;

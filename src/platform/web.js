@@ -13,7 +13,7 @@ Module.glyph13 = (() => {
   let wake = null;         // ends the wait of the editor's loop, while it waits for input
   let listeners = [];      // the events taken while the display is open
   let storageKept = true;  // the browser's storage answered at start-up
-  const stats = { uploads: 0, lastUpload: 0 };
+  const stats = { uploads: 0, firstUpload: 0, lastUpload: 0 };  // canvas uploads, times from navigation
 
   function awaken() {
     if (wake) wake();
@@ -106,6 +106,7 @@ Module.glyph13 = (() => {
       context.putImageData(image, 0, 0);
       stats.uploads += 1;
       stats.lastUpload = performance.now();
+      if (stats.uploads === 1) stats.firstUpload = stats.lastUpload;
     },
 
     print(text) {

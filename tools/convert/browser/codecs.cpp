@@ -21,13 +21,23 @@ char browser_message[128];  // what the browser said of the last thing it refuse
 
 }  // namespace
 
-// Packs (pack 1) or unpacks gzip data; the result in a block of malloc.
-EM_ASYNC_JS(int, js_gzip, (int pack, const uint8_t* data, size_t size, uint8_t** result, size_t* result_size,
-                           char* message, size_t message_size), {
+// The bytes through one of the browser's codecs, the result in a block of malloc: gzip unpacked
+// or packed, or width x height RGBA pixels encoded as PNG.
+enum class codec { gunzip = 0, gzip = 1, png = 2 };
+EM_ASYNC_JS(int, js_code_bytes, (int which, const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                                 uint8_t** result, size_t* result_size, char* message, size_t message_size), {
   try {
-    const codec = pack ? new CompressionStream('gzip') : new DecompressionStream('gzip');
-    const stream = new Blob([HEAPU8.slice(data, data + size)]).stream().pipeThrough(codec);
-    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    const input = HEAPU8.slice(data, data + size);
+    let output;
+    if (which === 2) {
+      const canvas = new OffscreenCanvas(width, height);
+      canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(input.buffer), width, height), 0, 0);
+      output = await canvas.convertToBlob({ type: 'image/png' });
+    } else {
+      const stream = new Blob([input]).stream();
+      output = new Response(stream.pipeThrough(which ? new CompressionStream('gzip') : new DecompressionStream('gzip')));
+    }
+    const bytes = new Uint8Array(await output.arrayBuffer());
     const block = _malloc(Math.max(bytes.length, 1));
     HEAPU8.set(bytes, block);
     HEAPU32[result >> 2] = block;
@@ -49,25 +59,6 @@ EM_ASYNC_JS(int, js_decode_png, (const uint8_t* data, size_t size, uint32_t widt
     const context = new OffscreenCanvas(width, height).getContext('2d');
     context.drawImage(bitmap, 0, 0);
     HEAPU8.set(context.getImageData(0, 0, width, height).data, rgba);
-    return 1;
-  } catch (error) {
-    stringToUTF8(String(error.message || error), message, message_size);
-    return 0;
-  }
-});
-
-// RGBA pixels as a PNG file, in a block of malloc.
-EM_ASYNC_JS(int, js_encode_png, (const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t** result,
-                                 size_t* result_size, char* message, size_t message_size), {
-  try {
-    const canvas = new OffscreenCanvas(width, height);
-    const pixels = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + 4 * width * height).buffer);
-    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    const bytes = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer());
-    const block = _malloc(Math.max(bytes.length, 1));
-    HEAPU8.set(bytes, block);
-    HEAPU32[result >> 2] = block;
-    HEAPU32[result_size >> 2] = bytes.length;
     return 1;
   } catch (error) {
     stringToUTF8(String(error.message || error), message, message_size);
@@ -112,7 +103,9 @@ int end(z_stream* stream) {
 bool take_input(z_stream* stream, bool pack) {
   whole_stream& s = state_of(stream);
   s.done = true;
-  if (!js_gzip(pack, stream->next_in, stream->avail_in, &s.bytes, &s.size, browser_message, sizeof browser_message)) {
+  const int which = static_cast<int>(pack ? codec::gzip : codec::gunzip);
+  if (!js_code_bytes(which, stream->next_in, stream->avail_in, 0, 0, &s.bytes, &s.size, browser_message,
+                     sizeof browser_message)) {
     stream->msg = browser_message;
     return false;
   }
@@ -250,7 +243,8 @@ int png_image_write_to_memory(png_image* image, void* memory, png_alloc_size_t* 
     const std::vector<uint8_t> rgba = rgba_of(image, static_cast<const uint8_t*>(buffer));
     uint8_t* file = nullptr;
     size_t size = 0;
-    if (!js_encode_png(rgba.data(), image->width, image->height, &file, &size, browser_message, sizeof browser_message)) {
+    if (!js_code_bytes(static_cast<int>(codec::png), rgba.data(), rgba.size(), image->width, image->height, &file, &size,
+                       browser_message, sizeof browser_message)) {
       return refuse(image, browser_message);
     }
     image->opaque = new (std::nothrow) std::vector<uint8_t>(file, file + size);
