@@ -12,6 +12,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -240,11 +241,11 @@ bool take_pointer() {
   return taken;
 }
 
+char key_names[64];  // the page's key (first 32 bytes) and code (last 32) of a keydown
+
 }  // namespace
 
 // ---- What the page calls ----
-
-char key_names[64];  // the page's key (first 32 bytes) and code (last 32) of a keydown
 
 extern "C" {
 
