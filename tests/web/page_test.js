@@ -42,15 +42,17 @@ async function storedFile(page, name) {
   return Buffer.from(await page.evaluate((file) => Array.from(editor.module.FS.readFile(`/glyph13/${file}`)), name));
 }
 
-test('keyboard editing with every key of the classic table shows what the replay shows', () =>
-  withEditor((page) =>
-    assertStepsShowAsReplayed(page, [
+test('keyboard editing with every key of the classic table shows what the replay shows, and the page stays put', () =>
+  withEditor(async (page) => {
+    await assertStepsShowAsReplayed(page, [
       ['arrows and space', [{ keys: ['ArrowRight', 'ArrowRight', ' ', 'ArrowDown', ' ', 'ArrowLeft', 'ArrowUp', 'ArrowUp', ' '] }]],
       ['colour and character steps', [{ keys: ['+', '+', '=', '-', '.', '>', '>', ',', '<'] }]],
       ['insert and delete', [{ keys: [' ', 'ArrowDown', ' ', 'i', '.', ' ', 'd'] }]],
       ['keys without a command', [{ keys: ['S', 'L', 'D', 'I', 'G', 'P', '_', 'PageUp', 'Insert', 'Home', 'Enter', 'Tab', 'Backspace'] }]],
       ['save, load, put and get', [{ keys: ['s', ' ', 'l', 'p', 'g'] }]],
-    ])));
+    ]);
+    assert.strictEqual(await page.evaluate(() => window.scrollY), 0, 'the keys scrolled the page');
+  }));
 
 test('clicks in every region and a slider drag show what the replay shows', () =>
   withEditor((page) =>
@@ -65,6 +67,23 @@ test('clicks in every region and a slider drag show what the replay shows', () =
       ['green slider dragged', [{ drag: [[156, 190], [156, 170], [157, 140]] }]],
       ['blue slider dragged past its top', [{ drag: [[172, 180], [173, 120]] }]],
     ])));
+
+test('the picture is a whole multiple of 320x200, at least twice, centred, with the pointer hidden', () =>
+  withEditor(async (page) => {
+    for (const [width, height, scale] of [[1000, 700, 3], [1400, 900, 4], [500, 300, 2]]) {
+      await page.setViewport({ width, height });
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
+        { timeout: h.timeout }, 320 * scale);
+      const box = await page.$eval('#screen', (canvas) => {
+        const r = canvas.getBoundingClientRect();
+        return { left: r.left, width: r.width, height: r.height, cursor: getComputedStyle(canvas).cursor,
+          page: document.documentElement.clientWidth };
+      });
+      assert.deepStrictEqual([box.width, box.height, box.cursor], [320 * scale, 200 * scale, 'none'], `${width}x${height}`);
+      const left = Math.max(0, (box.page - box.width) / 2);  // a picture wider than the page scrolls
+      assert.strictEqual(box.left, left, `${width}x${height}: centred`);
+    }
+  }));
 
 test('a saved font is there after the page is loaded again', () =>
   withEditor(async (page) => {
