@@ -54,6 +54,28 @@ test('keyboard editing with every key of the classic table shows what the replay
     assert.strictEqual(await page.evaluate(() => window.scrollY), 0, 'the keys scrolled the page');
   }));
 
+test('the keys the editor takes are kept from the page; function keys and other Ctrl keys are not', () =>
+  withEditor(async (page) => {
+    await page.evaluate(() => {
+      window.keptFromPage = {};
+      window.addEventListener('keydown', (event) => {
+        window.keptFromPage[(event.ctrlKey ? 'Control+' : '') + event.key] = event.defaultPrevented;
+      });
+    });
+    const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y'];
+    const notKept = ['F1', 'F11', 'Control+b'];
+    for (const key of [...kept, ...notKept]) {
+      const [modifier, name] = key.startsWith('Control+') ? ['Control', key.slice(8)] : [null, key];
+      if (modifier) await page.keyboard.down(modifier);
+      await page.keyboard.press(name);
+      if (modifier) await page.keyboard.up(modifier);
+    }
+    await h.settle(page);
+    const seen = await page.evaluate(() => window.keptFromPage);
+    for (const key of kept) assert.strictEqual(seen[key], true, `${key} reached the page`);
+    for (const key of notKept) assert.strictEqual(seen[key], false, `${key} was taken from the page`);
+  }));
+
 test('clicks in every region and a slider drag show what the replay shows', () =>
   withEditor((page) =>
     assertStepsShowAsReplayed(page, [
