@@ -179,9 +179,11 @@ char control_letter(std::string_view key, std::string_view code) {
 bool take_key(std::string_view key, std::string_view code, bool ctrl, bool alt) {
   if (ctrl && !alt) {
     const char letter = control_letter(key, code);
-    if (letter == 0) return false;
-    push_keystroke({static_cast<int16_t>(letter - 'a' + 1)});
-    return editor_control_letters.find(letter) != std::string_view::npos;
+    if (letter != 0) {
+      push_keystroke({static_cast<int16_t>(letter - 'a' + 1)});
+      return editor_control_letters.find(letter) != std::string_view::npos;
+    }
+    if (key.size() == 1) return false;  // Ctrl with another character: no code (and the page zooms)
   }
   if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) {  // printable ASCII, whatever the layout
     push_keystroke({static_cast<int16_t>(key[0])});

@@ -62,8 +62,9 @@ test('the keys the editor takes are kept from the page; function keys and other 
         window.keptFromPage[(event.ctrlKey ? 'Control+' : '') + event.key] = event.defaultPrevented;
       });
     });
-    const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y'];
-    const notKept = ['F1', 'F11', 'Control+b'];
+    const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y',
+      'Control+ArrowLeft'];
+    const notKept = ['F1', 'F11', 'Control+b', 'Control+='];
     for (const key of [...kept, ...notKept]) {
       const [modifier, name] = key.startsWith('Control+') ? ['Control', key.slice(8)] : [null, key];
       if (modifier) await page.keyboard.down(modifier);
