@@ -20,11 +20,20 @@ const paths = {
 
 const timeout = 20000;  // ms for the page to answer anything; a wait this long is a failure
 
+// ---- Folders of the run, removed when the browser closes ----
+
+const madeFolders = [];
+function tempFolder(what) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), `glyph13-${what}-`));
+  madeFolders.push(folder);
+  return folder;
+}
+
 // ---- The browser ----
 
 // A fresh chromium of Debian's with a profile of its own; it never fetches anything.
 async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'glyph13-chromium-'));
+  const profile = tempFolder('chromium');
   const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`];
   if (process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses to run as root
@@ -38,7 +47,7 @@ async function launch() {
     async close() {
       await browser.close();
       server.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      for (const folder of madeFolders.splice(0)) fs.rmSync(folder, { recursive: true, force: true });
     },
   };
 }
@@ -134,7 +143,7 @@ async function perform(page, steps) {
 
 // A folder with the default font and palette, as the page has them on a first visit.
 function editorFolder() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'glyph13-replay-'));
+  const folder = tempFolder('replay');
   for (const name of ['fnt8x8.fnt', 'mode13h.pal']) fs.copyFileSync(path.join(paths.defaults, name), path.join(folder, name));
   return folder;
 }
@@ -194,6 +203,6 @@ async function statusText(page) {
 }
 
 module.exports = {
-  paths, timeout, launch, openEditor, settle, perform, click, editorFolder, replay, canvasRGBA,
+  paths, timeout, tempFolder, launch, openEditor, settle, perform, click, editorFolder, replay, canvasRGBA,
   assertSamePicture, assertPageShows, convertNative, statusText,
 };

@@ -4,7 +4,6 @@
 'use strict';
 const assert = require('node:assert');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const h = require('./harness.js');
@@ -171,7 +170,7 @@ test('a Debian PSF opened through the page gives its glyphs', () =>
 
 test('a file the converter cannot read leaves the font as it was, with the converter\'s message', () =>
   withEditor(async (page) => {
-    const bad = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'glyph13-bad-')), 'broken.psf');
+    const bad = path.join(h.tempFolder('bad'), 'broken.psf');
     fs.writeFileSync(bad, Buffer.from([0x36, 0x04, 0x00, 0x08, 1, 2, 3]));
     const before = await storedFile(page, 'fnt8x8.fnt');
     const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
@@ -184,12 +183,12 @@ test('a file the converter cannot read leaves the font as it was, with the conve
 
 test('downloads give the bytes glyph13-convert makes of the saved files, and PNG pictures of them', () =>
   withEditor(async (page, context) => {
-    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'glyph13-downloads-'));
+    const downloads = h.tempFolder('downloads');
     const client = await page.createCDPSession();
     await client.send('Browser.setDownloadBehavior',
       { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
     await h.perform(page, [{ keys: [' ', 'ArrowRight', ' ', 's'] }]);
-    const saved = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'glyph13-saved-')), 'fnt8x8.fnt');
+    const saved = path.join(h.tempFolder('saved'), 'fnt8x8.fnt');
     fs.writeFileSync(saved, await storedFile(page, 'fnt8x8.fnt'));
     const wanted = [['font', 'fnt'], ['font', 'psf'], ['font', 'bdf'], ['font', 'yaff'], ['font', 'h'],
       ['palette', 'pal'], ['palette', 'gpl']];
