@@ -349,6 +349,10 @@ int16_t getch() {
   return code;
 }
 
+// A program that asks before it ends (the extended mode, on a request to close) takes keys from
+// the keyboard again.
+void withdraw_close_request() { quit_requested = false; }
+
 void ftime(timeb* reading) {
   const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
