@@ -98,6 +98,7 @@ const extendedKeys = { ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77
 const plainKeys = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
 
 function replayKey(name) {
+  if (/^Control\+[a-z]$/.test(name)) return `key ${name.charCodeAt(8) - 96}`;
   if (name.length === 1) return `key ${name.charCodeAt(0)}`;
   if (name in plainKeys) return `key ${plainKeys[name]}`;
   if (name in extendedKeys) return `key 0 ${extendedKeys[name]}`;
@@ -120,9 +121,17 @@ function replayLines(steps) {
   return lines;
 }
 
+// Types a key of puppeteer's names, or Control+KEY.
+async function type(page, name) {
+  if (!name.startsWith('Control+')) return page.keyboard.press(name);
+  await page.keyboard.down('Control');
+  await page.keyboard.press(name.slice('Control+'.length));
+  await page.keyboard.up('Control');
+}
+
 async function perform(page, steps) {
   for (const step of steps) {
-    for (const name of step.keys || []) await page.keyboard.press(name);
+    for (const name of step.keys || []) await type(page, name);
     if (step.click) await click(page, ...step.click);
     if (step.drag) {
       const [first, ...rest] = step.drag;
@@ -148,10 +157,12 @@ function editorFolder() {
   return folder;
 }
 
-// Runs the steps through glyph13-replay in folder; the frame buffer and the colour registers at the end.
-function replay(folder, steps) {
+// Runs the steps through glyph13-replay in folder (mode '--extended' for the extended mode); the
+// frame buffer and the colour registers at the end.
+function replay(folder, steps, mode = null) {
   fs.writeFileSync(path.join(folder, 'script.txt'), [...replayLines(steps), 'passes 3', 'dump end', ''].join('\n'));
-  execFileSync(paths.replay, ['script.txt', '--out', 'dumps'], { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  const args = [...(mode ? [mode] : []), 'script.txt', '--out', 'dumps'];
+  execFileSync(paths.replay, args, { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
   const raw = fs.readFileSync(path.join(folder, 'dumps/end.raw'));
   return { screen: raw.subarray(0, 64000), dac: raw.subarray(64000, 64000 + 768) };
 }
@@ -189,8 +200,8 @@ function assertSamePicture(rgba, dump, what) {
   assert.deepStrictEqual(wrong.slice(0, 8), [], `${what}: ${wrong.length} pixels differ from the replay`);
 }
 
-async function assertPageShows(page, folder, steps, what) {
-  assertSamePicture(await canvasRGBA(page), replay(folder, steps), what);
+async function assertPageShows(page, folder, steps, what, mode = null) {
+  assertSamePicture(await canvasRGBA(page), replay(folder, steps, mode), what);
 }
 
 function convertNative(input, output, options = []) {
@@ -203,6 +214,6 @@ async function statusText(page) {
 }
 
 module.exports = {
-  paths, timeout, tempFolder, launch, openEditor, settle, perform, click, editorFolder, replay, canvasRGBA,
+  paths, timeout, tempFolder, launch, openEditor, settle, type, perform, click, editorFolder, replay, canvasRGBA,
   assertSamePicture, assertPageShows, convertNative, statusText,
 };

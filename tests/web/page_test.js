@@ -28,12 +28,12 @@ async function withEditor(run, query) {
 
 // Performs the steps one group after the other, comparing the canvas after each group with a
 // replay of everything so far (from the default files: the page's saves are replayed too).
-async function assertStepsShowAsReplayed(page, groups) {
+async function assertStepsShowAsReplayed(page, groups, mode = null) {
   const done = [];
   for (const [what, steps] of groups) {
     await h.perform(page, steps);
     done.push(...steps);
-    await h.assertPageShows(page, h.editorFolder(), done, what);
+    await h.assertPageShows(page, h.editorFolder(), done, what, mode);
   }
 }
 
@@ -64,12 +64,7 @@ test('the keys the editor takes are kept from the page; function keys and other 
     const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y',
       'Control+ArrowLeft'];
     const notKept = ['F1', 'F11', 'Control+b', 'Control+='];
-    for (const key of [...kept, ...notKept]) {
-      const [modifier, name] = key.startsWith('Control+') ? ['Control', key.slice(8)] : [null, key];
-      if (modifier) await page.keyboard.down(modifier);
-      await page.keyboard.press(name);
-      if (modifier) await page.keyboard.up(modifier);
-    }
+    for (const key of [...kept, ...notKept]) await h.type(page, key);
     await h.settle(page);
     const seen = await page.evaluate(() => window.keptFromPage);
     for (const key of kept) assert.strictEqual(seen[key], true, `${key} reached the page`);
