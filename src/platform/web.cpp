@@ -175,6 +175,21 @@ char control_letter(std::string_view key, std::string_view code) {
   return 0;
 }
 
+// Queues the codes of key in table; its mapping, or null when the table has no such key.
+template <size_t size>
+const key_mapping* push_mapped(const key_mapping (&table)[size], std::string_view key) {
+  for (const key_mapping& mapping : table) {
+    if (mapping.key != key) continue;
+    if (mapping.extended) {
+      push_keystroke({0, mapping.code});
+    } else {
+      push_keystroke({mapping.code});
+    }
+    return &mapping;
+  }
+  return nullptr;
+}
+
 // A keydown into keystroke codes; true when the key is the editor's and the page must not act on it.
 bool take_key(std::string_view key, std::string_view code, bool ctrl, bool alt) {
   if (ctrl && !alt) {
@@ -193,16 +208,8 @@ bool take_key(std::string_view key, std::string_view code, bool ctrl, bool alt) 
     push_keystroke({0, code});
     return false;  // the browser's keys (reload, full screen, its tools) keep working
   }
-  for (const key_mapping& mapping : key_table) {
-    if (mapping.key != key) continue;
-    if (mapping.extended) {
-      push_keystroke({0, mapping.code});
-    } else {
-      push_keystroke({mapping.code});
-    }
-    return !mapping.page_keeps;
-  }
-  return false;
+  const key_mapping* mapping = push_mapped(key_table, key);
+  return mapping != nullptr && !mapping->page_keeps;
 }
 
 // ---- The pointer ----
