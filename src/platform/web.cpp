@@ -153,6 +153,12 @@ constexpr key_mapping key_table[] = {
     {"F11", scan_f11, true, true},         {"F12", scan_f12, true, true},
 };
 
+// Ctrl with an arrow has scan codes of its own, as the PC's keyboard BIOS gave them.
+constexpr key_mapping ctrl_key_table[] = {
+    {"ArrowUp", scan_ctrl_up, true, false},     {"ArrowDown", scan_ctrl_down, true, false},
+    {"ArrowLeft", scan_ctrl_left, true, false}, {"ArrowRight", scan_ctrl_right, true, false},
+};
+
 // F1 to F10, which run in order; 0 for any other key.
 int16_t function_key_code(std::string_view key) {
   for (int16_t n = 1; n <= scan_f10 - scan_f1 + 1; ++n) {
@@ -199,6 +205,7 @@ bool take_key(std::string_view key, std::string_view code, bool ctrl, bool alt) 
       return editor_control_letters.find(letter) != std::string_view::npos;
     }
     if (key.size() == 1) return false;  // Ctrl with another character: no code (and the page zooms)
+    if (push_mapped(ctrl_key_table, key) != nullptr) return true;
   }
   if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) {  // printable ASCII, whatever the layout
     push_keystroke({static_cast<int16_t>(key[0])});

@@ -96,9 +96,11 @@ async function click(page, x, y) {
 const extendedKeys = { ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
   PageDown: 81, Insert: 82, Delete: 83 };
 const plainKeys = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
+const controlArrows = { ArrowUp: 141, ArrowDown: 145, ArrowLeft: 115, ArrowRight: 116 };
 
 function replayKey(name) {
   if (/^Control\+[a-z]$/.test(name)) return `key ${name.charCodeAt(8) - 96}`;
+  if (name.startsWith('Control+')) return `key 0 ${controlArrows[name.slice('Control+'.length)]}`;
   if (name.length === 1) return `key ${name.charCodeAt(0)}`;
   if (name in plainKeys) return `key ${plainKeys[name]}`;
   if (name in extendedKeys) return `key 0 ${extendedKeys[name]}`;

@@ -241,3 +241,24 @@ test('the mode switch restarts the editor with --extended and keeps the choice',
     await h.settle(page);
     assert.deepStrictEqual(await editorArguments(), ['--extended']);
   }));
+
+test('the extended mode, as the page starts it, shows what the replay of the extended mode shows', () =>
+  withEditor((page) =>
+    assertStepsShowAsReplayed(page, [
+      ['pixels, undo and redo', [{ keys: [' ', 'ArrowRight', ' ', 'ArrowDown', ' ', 'Control+z', 'Control+z', 'Control+y'] }]],
+      ['Ctrl with the arrows', [{ keys: ['Control+ArrowRight', 'Control+ArrowDown', 'Control+ArrowLeft', 'Control+ArrowUp', 'Control+ArrowRight'] }]],
+      ['a click and a drag on the grid', [{ click: [40, 24] }, { drag: [[8, 100], [40, 100], [72, 104]] }]],
+      ['undo of the drag', [{ keys: ['Control+z'] }]],
+    ], '--extended'), ''));
+
+test('switching the mode while the extended editor has unsaved changes waits for its question', () =>
+  withEditor(async (page) => {
+    await h.perform(page, [{ keys: [' ', 'ArrowRight', ' '] }]);
+    await page.click('input[value=classic]');
+    await page.waitForFunction(() => /asks before it ends/.test(document.getElementById('status').textContent),
+      { timeout: h.timeout });
+    await page.keyboard.press('n');  // the changes are not saved
+    await page.waitForFunction(() => editor.module.arguments.length === 0, { timeout: h.timeout });
+    await h.settle(page);
+    await h.assertPageShows(page, h.editorFolder(), [], 'in the classic mode, on the saved files');
+  }, ''));
