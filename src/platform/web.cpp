@@ -167,9 +167,11 @@ int16_t function_key_code(std::string_view key) {
   return 0;
 }
 
-// Of the Ctrl+letter keys, only those the editor has commands for (undo and redo) are taken from
-// the browser; the others still reach the editor, and the browser's shortcuts keep working.
-constexpr std::string_view editor_control_letters = "yz";
+// Of the Ctrl+letter keys, only those the editor has commands for (copy, paste, undo and redo in
+// the extended mode) are taken from the browser; the others still reach the editor, and the
+// browser's shortcuts keep working. Of the function keys, F1 (the extended mode's key help).
+constexpr std::string_view editor_control_letters = "cvyz";
+constexpr int16_t editor_function_key = scan_f1;
 
 // The letter of a Ctrl+letter key: the one typed, or on a keyboard without Latin letters the one
 // at that place of the US layout; 0 when it is no letter key.
@@ -213,7 +215,7 @@ bool take_key(std::string_view key, std::string_view code, bool ctrl, bool alt) 
   }
   if (const int16_t code = function_key_code(key); code != 0) {
     push_keystroke({0, code});
-    return false;  // the browser's keys (reload, full screen, its tools) keep working
+    return code == editor_function_key;  // the others keep the browser's meaning (reload, …)
   }
   const key_mapping* mapping = push_mapped(key_table, key);
   return mapping != nullptr && !mapping->page_keeps;

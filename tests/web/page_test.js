@@ -53,7 +53,7 @@ test('keyboard editing with every key of the classic table shows what the replay
     assert.strictEqual(await page.evaluate(() => window.scrollY), 0, 'the keys scrolled the page');
   }));
 
-test('the keys the editor takes are kept from the page; function keys and other Ctrl keys are not', () =>
+test('the keys the editor takes are kept from the page; other function keys and Ctrl keys are not', () =>
   withEditor(async (page) => {
     await page.evaluate(() => {
       window.keptFromPage = {};
@@ -62,8 +62,8 @@ test('the keys the editor takes are kept from the page; function keys and other 
       });
     });
     const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y',
-      'Control+ArrowLeft'];
-    const notKept = ['F1', 'F11', 'Control+b', 'Control+='];
+      'Control+c', 'Control+v', 'Control+ArrowLeft', 'F1'];
+    const notKept = ['F2', 'F11', 'Control+b', 'Control+='];
     for (const key of [...kept, ...notKept]) await h.type(page, key);
     await h.settle(page);
     const seen = await page.evaluate(() => window.keptFromPage);
