@@ -80,9 +80,10 @@ test: deps-test build build-asan build-release build-debian web
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-web
 
+# Built for size: the page is downloaded on every first visit, and the editor's loop has time to spare.
 web:
 	$(call install_missing,$(WEB_PACKAGES))
-	$(WEB_ENV) emcmake cmake -S . -B build-web -DGLYPH13_BACKEND=web -DCMAKE_BUILD_TYPE=Release -DGLYPH13_WERROR=ON
+	$(WEB_ENV) emcmake cmake -S . -B build-web -DGLYPH13_BACKEND=web -DCMAKE_BUILD_TYPE=MinSizeRel -DGLYPH13_WERROR=ON
 	$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
 serve: web
