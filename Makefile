@@ -7,8 +7,8 @@
 #   make soak  SOAK_EVENTS random input events through the whole editor under the sanitizers
 .PHONY: run test bench build build-asan build-release build-debian deps-run deps-test clean fuzz soak
 
-RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
+RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev libsdl2-gfx-dev \
   console-setup-linux bdf2psf dpkg-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
