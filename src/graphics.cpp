@@ -1,6 +1,7 @@
 #include "graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -44,6 +45,14 @@ inline void copy_pixels(uint8_t* target, const uint8_t* source, int count) {
 // (a byte's top bit after the sum below is set exactly when the byte is not 0, and no sum carries
 // into the next byte), then one by one.
 using pixels16 = uint8_t __attribute__((vector_size(16)));
+
+// Sixteen pixels of each colour, for the runs of run-length images.
+constexpr std::array<std::array<uint8_t, 16>, 256> make_color_rows() {
+  std::array<std::array<uint8_t, 16>, 256> rows{};
+  for (int c = 0; c < 256; ++c) rows[c].fill(static_cast<uint8_t>(c));
+  return rows;
+}
+constexpr std::array<std::array<uint8_t, 16>, 256> color_rows = make_color_rows();
 
 inline void copy_nonzero_16(uint8_t* target, const uint8_t* source) {
   pixels16 in, out;
@@ -94,14 +103,6 @@ void put_rotated_span(uint8_t* row, const uint8_t* image, const lanes16& u, cons
     const uint8_t p = image[sample[c]];
     if (p != 2) row[c - first] = p;
   }
-}
-
-// Copies count pixels of an image row to screen row sy from column sx on, leaving out what lies
-// off the screen.
-void put_image_row(int sx, long sy, const uint8_t* pixels, int count) {
-  if (sy < 0 || sy >= screen_height) return;
-  const int first = std::max(0, -sx), last = std::min(count, screen_width - sx);
-  if (first < last) copy_pixels(screen + (screen_width * sy + sx + first), pixels + first, last - first);
 }
 
 }  // namespace
@@ -160,26 +161,31 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
 }
 
 void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
-  // Runs are laid into one image row at a time, each as a whole 16-byte store of its colour that
-  // the next run overwrites from where this one ends; a finished row goes to the screen at once.
-  uint8_t row_pixels[32];
-  int column = 0;  // where the next run starts in the image row
-  long row = y;    // the screen row of that image row
+  // The image is laid out 16 rows at a time in a block, each run as 16-byte stores of its colour
+  // from where it starts, which the next run overwrites from where this one ends; a full block
+  // goes to the screen as one 16-pixel-wide image, clipped once.
+  constexpr int block_rows = 16, block_size = 16 * block_rows;
+  uint8_t block[2 * block_size + 16];  // a block and the longest run past its end
+  int filled = 0;                      // pixels laid out in the block
+  int top = y;                         // the screen row of the block's first row
   for (const uint8_t* run = image; run[0] != 0; run += 2) {
-    pixels16 color;
-    std::memset(&color, run[1], sizeof color);
-    for (int left = run[0]; left > 0;) {
-      const int count = std::min(left, 16 - column);
-      std::memcpy(row_pixels + column, &color, 16);
-      left -= count;
-      column += count;
-      if (column < 16) continue;
-      put_image_row(x, row, row_pixels, 16);
-      column = 0;
-      if (++row >= screen_height) return;  // rows only grow: the rest lies below the screen
+    uint8_t* at = block + filled;
+    const auto& color = color_rows[run[1]];
+    std::memcpy(at, &color, 16);
+    if (run[0] > 16) [[unlikely]] {
+      for (int i = 16; i < run[0]; i += 16) std::memcpy(at + i, &color, 16);
     }
+    filled += run[0];
+    if (filled < block_size) [[likely]] continue;
+    put_image(x, static_cast<int16_t>(top), block, 16, block_rows, image_opaque);
+    top += block_rows;
+    if (top >= screen_height) return;  // rows only grow: the rest lies below the screen
+    filled -= block_size;
+    std::memcpy(block, block + block_size, filled);
   }
-  put_image_row(x, row, row_pixels, column);  // the pixels of a last, partial row
+  const int rows = filled / 16;  // the last rows, the last of them perhaps partial
+  put_image(x, static_cast<int16_t>(top), block, 16, static_cast<uint16_t>(rows), image_opaque);
+  put_image(x, static_cast<int16_t>(top + rows), block + 16 * rows, static_cast<uint16_t>(filled % 16), 1, image_opaque);
 }
 
 void box(uint8_t option, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) {
