@@ -105,6 +105,49 @@ void put_rotated_span(uint8_t* row, const uint8_t* image, const lanes16& u, cons
   }
 }
 
+// column_mask_bytes[n]: all ones in bytes 0..n-1, zeros in the rest.
+constexpr std::array<std::array<uint8_t, 16>, 17> make_column_masks() {
+  std::array<std::array<uint8_t, 16>, 17> masks{};
+  for (int n = 0; n <= 16; ++n) {
+    for (int c = 0; c < n; ++c) masks[n][c] = 0xFF;
+  }
+  return masks;
+}
+constexpr std::array<std::array<uint8_t, 16>, 17> column_mask_bytes = make_column_masks();
+
+pixels16 columns_below(int n) {
+  pixels16 mask;
+  std::memcpy(&mask, &column_mask_bytes[n], sizeof mask);
+  return mask;
+}
+
+// The same for a row whose sixteen square columns all lie on the screen at row, drawing columns
+// first..last-1, without a branch per pixel: the sixteen samples are fetched, then the columns to
+// leave (off the sprite, transparent, or outside first..last-1) are one mask for a single blend of
+// the sixteen screen bytes.
+inline void put_rotated_row(uint8_t* row, const uint8_t* image, const lanes16& u, const lanes16& v, int first, int last) {
+  const lanes16 index = ((v >> 4) & 0xF0) | ((u >> 8) & 0x0F);
+  uint16_t sample_at[16];
+  std::memcpy(sample_at, &index, sizeof sample_at);
+  // The samples are gathered in two registers: bytes stored one by one and read back as one
+  // vector would wait for every store.
+  uint64_t low = 0, high = 0;
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) {
+    low |= uint64_t{image[sample_at[c]]} << (8 * c);
+    high |= uint64_t{image[sample_at[c + 8]]} << (8 * c);
+  }
+  using words2 = uint64_t __attribute__((vector_size(16)));
+  const pixels16 samples = reinterpret_cast<pixels16>(words2{low, high});
+  const pixels16 off_sprite = __builtin_convertvector((u | v) >> 12, pixels16);  // not 0 at 4096 or more
+  const pixels16 drawn = columns_below(last) & ~columns_below(first);
+  const pixels16 leave = reinterpret_cast<pixels16>(off_sprite != 0) | reinterpret_cast<pixels16>(samples == 2) | ~drawn;
+  pixels16 pixels;
+  std::memcpy(&pixels, row, 16);
+  pixels = (pixels & leave) | (samples & ~leave);
+  std::memcpy(row, &pixels, 16);
+}
+
 }  // namespace
 
 uint16_t cos_table[256];
@@ -131,22 +174,23 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
   const uint16_t start_u = static_cast<uint16_t>(2048 - 8 * right_x - 8 * down_x);
   const uint16_t start_v = static_cast<uint16_t>(2048 + 8 * right_y + 8 * down_y);
   if (option > rotate_anywhere) return;
-  lanes16 row_u, row_v;  // the samples of the current row, column by column
-  for (int c = 0; c < 16; ++c) {
-    row_u[c] = static_cast<uint16_t>(start_u + c * right_x);
-    row_v[c] = static_cast<uint16_t>(start_v - c * right_y);
-  }
+  constexpr lanes16 column = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  lanes16 row_u = start_u + column * right_x, row_v = start_v - column * right_y;  // the current row's samples
   // Square columns on the screen, and the window's edges as square columns.
   const int on_first = std::max(0, -scrn_x), on_last = std::min(16, screen_width - scrn_x);
   const int left = x_left - scrn_x, right = x_right - scrn_x;
   for (int r = 0; r < 16; ++r, row_u += down_x, row_v -= down_y) {
     const int sy = scrn_y + r;
     if (sy < 0 || sy >= screen_height) continue;
-    const auto span = [&](int first, int last) {
+    const auto span = [&](int first, int last) __attribute__((always_inline)) {
       first = std::max(first, on_first);
       last = std::min(last, on_last);
       if (first >= last) return;
-      put_rotated_span(screen + (screen_width * sy + scrn_x + first), image, row_u, row_v, first, last);
+      if (on_first == 0 && on_last == 16) {
+        put_rotated_row(screen + (screen_width * sy + scrn_x), image, row_u, row_v, first, last);
+      } else {
+        put_rotated_span(screen + (screen_width * sy + scrn_x + first), image, row_u, row_v, first, last);
+      }
     };
     const bool between_rows = y_top < sy && sy < y_bottom;
     if (option == rotate_anywhere || (option == rotate_outside && !(y_top <= sy && sy <= y_bottom))) {
