@@ -149,13 +149,7 @@ TEST_F(glyph_rendering, calls_at_the_screen_edges_and_beyond_change_only_the_pix
   for (int k = 0; k < glyph_count; ++k) {
     for (int r = 0; r < 8; ++r) font[k][r] = static_cast<uint8_t>(random());
   }
-  const auto coordinate = [&]() -> int16_t {
-    switch (random() % 3) {
-      case 0: return static_cast<int16_t>(random() % 360 - 20);  // near the screen
-      case 1: return static_cast<int16_t>(random() % 40 - 20);   // near an edge
-      default: return static_cast<int16_t>(random());             // anywhere
-    }
-  };
+  const auto coordinate = [&] { return test::walk_coordinate(random); };
   for (int trial = 0; trial < 3000; ++trial) {
     const int16_t x = trial % 5 == 0 ? static_cast<int16_t>(random() % 40 + 290) : coordinate();
     const int16_t y = trial % 5 == 1 ? static_cast<int16_t>(random() % 20 + 188) : coordinate();
