@@ -219,12 +219,12 @@ expect_window_size() {
   poll window_size_is "$1" || fail "$2: the window is ${WIDTH}x${HEIGHT}, not $1"
   read_geometry
 }
-# The whole picture shows: its top-left corner (the grid's line), the set pixel (0,0) of the
-# glyph, and the bottom corners of the slider panel (colour 4, red), at the window's present scale.
-set_pixel=$(picture_pixel 7 7) || fail "cannot read the set pixel (0,0)"
+# The whole picture shows: its top-left corner (the grid's line), the grid's cell (0,0) as it is now,
+# and the bottom corners of the slider panel (colour 4, red), at the window's present scale.
+cell_0_0=$(picture_pixel 7 7) || fail "cannot read the grid's cell (0,0)"
 expect_whole_picture() {
   expect_pixels "$1: the whole picture shows at scale $scale from ($origin_x,$origin_y)" \
-    0 0 170,0,0 7 7 "$set_pixel" 128 199 170,0,0 184 199 170,0,0
+    0 0 170,0,0 7 7 "$cell_0_0" 128 199 170,0,0 184 199 170,0,0
 }
 
 hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
@@ -238,7 +238,7 @@ expect_whole_picture "after a resize to 200x100 the window is 320x200 again"
 # ---- The black border ----
 # At 1000x700 the picture is at scale 3 with borders of 20 and 50 pixels. A press in the left
 # border beside the grid's cell (0,1) and one in the top border above cell (2,0) must leave both
-# pixels clear: the pointer is clamped to the picture's edge, but a press there is no press.
+# pixels as they were: the pointer is clamped to the picture's edge, but a press there is no press.
 
 xdotool windowsize "$wid" 1000 700
 expect_window_size 1000x700 "a resize to 1000x700"
@@ -247,12 +247,13 @@ border_click() {
   sleep 0.1
   xdotool mouseup 1
 }
+expect_whole_picture "at 1000x700"
+cell_0_1=$(picture_pixel 7 23) && cell_2_0=$(picture_pixel 39 7) || fail "cannot read the grid's cells"
 border_click 5 $((origin_y + 3 * 23))
 border_click $((origin_x + 3 * 39)) 10
 pointer_away
 sleep 0.5
-expect_whole_picture "at 1000x700"
-expect_pixels "clicks in the left and top borders toggle nothing" 7 23 0,0,0 39 7 0,0,0
+expect_pixels "clicks in the left and top borders toggle nothing" 7 23 "$cell_0_1" 39 7 "$cell_2_0"
 
 # ---- Full screen ----
 # Without a window manager the window covers the display (1280x1024: scale 4 from (0,112)) and
@@ -261,10 +262,11 @@ expect_pixels "clicks in the left and top borders toggle nothing" 7 23 0,0,0 39 
 xdotool key alt+Return
 expect_window_size 1280x1024 "Alt+Enter"
 expect_whole_picture "in full screen"
+cell_6_0=$(picture_pixel 103 7) || fail "cannot read the grid's cell (6,0)"
 border_click 400 5
 pointer_away
 sleep 0.5
-expect_pixels "a click in the bar above the picture toggles nothing" 103 7 0,0,0
+expect_pixels "a click in the bar above the picture toggles nothing" 103 7 "$cell_6_0"
 xdotool key alt+Return
 expect_window_size 1000x700 "a second Alt+Enter"
 expect_whole_picture "back from full screen"
