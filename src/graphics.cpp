@@ -175,13 +175,14 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
   const uint16_t start_v = static_cast<uint16_t>(2048 + 8 * right_y + 8 * down_y);
   if (option > rotate_anywhere) return;
   constexpr lanes16 column = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  lanes16 row_u = start_u + column * right_x, row_v = start_v - column * right_y;  // the current row's samples
+  const lanes16 top_u = start_u + column * right_x, top_v = start_v - column * right_y;  // the top row's samples
   // Square columns on the screen, and the window's edges as square columns.
   const int on_first = std::max(0, -scrn_x), on_last = std::min(16, screen_width - scrn_x);
   const int left = x_left - scrn_x, right = x_right - scrn_x;
-  for (int r = 0; r < 16; ++r, row_u += down_x, row_v -= down_y) {
+  for (int r = 0; r < 16; ++r) {
     const int sy = scrn_y + r;
     if (sy < 0 || sy >= screen_height) continue;
+    const lanes16 row_u = top_u + static_cast<uint16_t>(r * down_x), row_v = top_v - static_cast<uint16_t>(r * down_y);
     const auto span = [&](int first, int last) __attribute__((always_inline)) {
       first = std::max(first, on_first);
       last = std::min(last, on_last);
