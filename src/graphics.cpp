@@ -17,7 +17,7 @@ struct on_screen_part {
   int rows, columns;  // how many rows and columns show; 0 when none
 };
 
-on_screen_part part_on_screen(int16_t x, int16_t y, uint16_t width, uint16_t height) {
+inline on_screen_part part_on_screen(int16_t x, int16_t y, uint16_t width, uint16_t height) {
   const int first_column = std::max(0, -x), last_column = std::min<int>(width, screen_width - x);
   const int first_row = std::max(0, -y), last_row = std::min<int>(height, screen_height - y);
   if (first_column >= last_column || first_row >= last_row) return {0, 0, 0, 0};
@@ -206,10 +206,10 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
 }
 
 void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
-  // The image is laid out 16 rows at a time in a block, each run as 16-byte stores of its colour
+  // The image is laid out 64 rows at a time in a block, each run as 16-byte stores of its colour
   // from where it starts, which the next run overwrites from where this one ends; a full block
   // goes to the screen as one 16-pixel-wide image, clipped once.
-  constexpr int block_rows = 16, block_size = 16 * block_rows;
+  constexpr int block_rows = 64, block_size = 16 * block_rows;
   uint8_t block[2 * block_size + 16];  // a block and the longest run past its end
   int filled = 0;                      // pixels laid out in the block
   int top = y;                         // the screen row of the block's first row
