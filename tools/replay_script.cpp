@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "extended.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -35,6 +36,8 @@ bool key_reported = false;    // kbhit reported the key line at next_line
 bool second_code_due = false;  // getch returned the 0 of an extended key
 std::string out_folder = ".";
 replay_observer observer = nullptr;
+replay_mode mode = replay_classic;
+unsigned long keys_after_end = 0;  // keys given since the script was used up
 
 [[noreturn]] void fail(int status, const std::string& message) {
   std::fprintf(stderr, "glyph13-replay: %s\n", message.c_str());
@@ -166,6 +169,13 @@ int16_t script_kbhit() {
   return 1;  // the script is used up: ESC is waiting
 }
 
+// ESC for every key after the end; in the extended mode ESC and n in turn, so that ESC closes a
+// page or asks about unsaved work and n answers "leave without saving".
+int16_t key_after_end() {
+  const bool second = mode == replay_extended && keys_after_end++ % 2 == 1;
+  return second ? 'n' : 27;
+}
+
 int16_t script_getch() {
   if (observer != nullptr) observer();
   for (; !key_reported && next_line < script.size(); ++next_line) {
@@ -176,7 +186,7 @@ int16_t script_getch() {
     }
     if (c.what != kind::passes) carry_out(c);
   }
-  if (!key_reported) return 27;
+  if (!key_reported) return key_after_end();
   const command& c = script[next_line];
   if (c.what == kind::extended_key && !second_code_due) {
     second_code_due = true;
@@ -209,13 +219,18 @@ bool read_replay_script(const std::string& text, std::string& error) {
   return true;
 }
 
-void run_replay_script(const std::string& dump_folder, replay_observer watch) {
+int run_replay_script(const std::string& dump_folder, replay_observer watch, replay_mode run_mode,
+                      const char* font_name, const char* palette_name) {
   out_folder = dump_folder;
   observer = watch;
+  mode = run_mode;
+  keys_after_end = 0;
   next_line = 0;
   passes_left = 0;
   key_reported = second_code_due = false;
   headless_reset();
   headless_set_key_source(script_kbhit, script_getch);
+  if (mode == replay_extended) return extended_main(font_name, palette_name);
   editor_main();
+  return 0;
 }

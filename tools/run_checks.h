@@ -2,7 +2,8 @@
 // replay script fuzz target. The observer, called at every keyboard poll and read, sees that the
 // glyph table and its 256 pointers stay where start-up put them and that the font and palette
 // files in the current folder keep their full sizes; after the run, run_checks::finish sees that
-// the program left through its normal path and that no save left a temporary file behind.
+// the program left through its normal path, that it took no block after start-up and that no save
+// left a temporary file behind.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,6 +23,7 @@ namespace run_checks {
 inline uint8_t** table = nullptr;     // the glyph table at the first poll
 inline uint8_t* glyphs[glyph_count];  // its pointers then
 inline long polls = 0;                // observer calls in this run
+inline long start_allocations = 0;    // blocks handed out by the first poll
 inline std::string problem;           // the first thing found wrong; empty while all is well
 
 inline void note(const std::string& what) {
@@ -41,6 +43,7 @@ inline void check_files() {
 // The replay observer.
 inline void observe() {
   if (polls++ == 0) {
+    start_allocations = headless_allocations();
     table = font;
     if (font != nullptr) std::copy(font, font + glyph_count, glyphs);
   }
@@ -72,6 +75,7 @@ inline std::string finish() {
     note(std::to_string(headless_allocations()) + " blocks allocated, " + std::to_string(headless_releases()) + " released");
   }
   if (headless_unknown_releases() != 0) note("a block was released that was not allocated");
+  if (polls > 0 && headless_allocations() != start_allocations) note("a block was allocated after start-up");
   if (temporary_file_left()) note("a temporary file was left behind");
   check_files();
   return problem;

@@ -1,8 +1,10 @@
-// glyph13-soak [--events N] [--seed S] [--scripts-out DIR]: runs the whole editor on random
+// glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]: runs the whole editor
+// (the classic mode, or with --extended the extended mode) on random
 // replay scripts of a few thousand input events each until N events (default 1,000,000) have run,
 // in a temporary folder that holds the default font and palette again before every script. Each
 // run is watched: the glyph table's pointers never move, the font and palette files always have
-// their full sizes, and the program leaves through its normal path. The first failure prints the
+// their full sizes, nothing is allocated after start-up, and the program leaves through its
+// normal path. The first failure prints the
 // seed, the script's number and where the script is, and ends with status 1.
 #include <algorithm>
 #include <chrono>
@@ -32,6 +34,7 @@ struct soak_options {
   long events = 1000000;
   uint64_t seed = 1;
   std::string scripts_out;  // empty: only the script being run is kept, in the working folder
+  replay_mode mode = replay_classic;
 };
 
 struct soak_state {
@@ -42,7 +45,7 @@ struct soak_state {
 soak_state state;
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: glyph13-soak [--events N] [--seed S] [--scripts-out DIR]\n");
+  std::fprintf(stderr, "usage: glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]\n");
   std::exit(2);
 }
 
@@ -55,8 +58,13 @@ bool read_count(const char* text, uint64_t& value) {
 soak_options read_options(int argc, char** argv) {
   soak_options options;
   for (int i = 1; i < argc; i += 2) {
-    if (i + 1 >= argc) usage();
     const std::string name = argv[i];
+    if (name == "--extended") {
+      options.mode = replay_extended;
+      --i;  // a switch without a value
+      continue;
+    }
+    if (i + 1 >= argc) usage();
     uint64_t value = 0;
     if (name == "--events" && read_count(argv[i + 1], value)) {
       options.events = static_cast<long>(value);
@@ -239,14 +247,15 @@ default_files read_defaults() {
 }
 
 // Runs one script in the working folder and checks the run.
-void run_one(const std::string& script, const default_files& defaults) {
+void run_one(const std::string& script, const default_files& defaults, replay_mode mode) {
   write_whole_file(state.script_path, script);
   write_whole_file("fnt8x8.fnt", defaults.font);
   write_whole_file("mode13h.pal", defaults.palette);
   std::string error;
   if (!read_replay_script(script, error)) fail("the script cannot be read: " + error);
   run_checks::start();
-  run_replay_script("dumps", run_checks::observe);
+  const int status = run_replay_script("dumps", run_checks::observe, mode);
+  if (status != 0) fail("the editor ended with status " + std::to_string(status));
   const std::string problem = run_checks::finish();
   if (!problem.empty()) fail(problem);
 }
@@ -273,7 +282,7 @@ int main(int argc, char** argv) {
     state.script_path = script_path(options, work);
     long lines = 0;
     const std::string script = random_script(g, std::min(events_per_script, options.events - events), lines);
-    run_one(script, defaults);
+    run_one(script, defaults, options.mode);
     events += lines;
     polls += run_checks::polls;
   }

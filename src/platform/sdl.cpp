@@ -394,9 +394,15 @@ constexpr key_mapping keypad_table[] = {
     {SDL_SCANCODE_KP_0, scan_insert, true},    {SDL_SCANCODE_KP_PERIOD, scan_delete, true},
 };
 
-// Queues the keystroke the table gives scancode; false when it gives none.
-template <size_t n>
-bool push_mapped(const key_mapping (&table)[n], SDL_Scancode scancode) {
+// Ctrl with an arrow has scan codes of its own, as the PC's keyboard BIOS gave them.
+constexpr key_mapping ctrl_key_table[] = {
+    {SDL_SCANCODE_UP, scan_ctrl_up, true},     {SDL_SCANCODE_DOWN, scan_ctrl_down, true},
+    {SDL_SCANCODE_LEFT, scan_ctrl_left, true}, {SDL_SCANCODE_RIGHT, scan_ctrl_right, true},
+};
+
+// Queues the codes of scancode in table; false when the table has no such key.
+template <size_t size>
+bool push_mapped(const key_mapping (&table)[size], SDL_Scancode scancode) {
   for (const key_mapping& mapping : table) {
     if (mapping.scancode != scancode) continue;
     const int16_t codes[] = {0, mapping.code};
@@ -494,6 +500,7 @@ void handle_key(const SDL_KeyboardEvent& key) {
     push_keystroke(codes, 2);
     return;
   }
+  if (ctrl && !alt && push_mapped(ctrl_key_table, scancode)) return;
   if ((key.keysym.mod & KMOD_NUM) == 0 && push_mapped(keypad_table, scancode)) return;
   push_mapped(key_table, scancode);
 }
@@ -694,6 +701,8 @@ int16_t getch() {
   }
   return quit_requested ? key_escape : pop_code();
 }
+
+void withdraw_close_request() { quit_requested = false; }
 
 void ftime(timeb* reading) {
   const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
