@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -384,15 +385,26 @@ constexpr key_mapping key_table[] = {
     {SDL_SCANCODE_F12, scan_f12, true},
 };
 
-// The keypad with NumLock off gives the keys printed under its digits, as the PC's did; with
-// NumLock on its digits come as characters.
-constexpr key_mapping keypad_table[] = {
-    {SDL_SCANCODE_KP_8, scan_up, true},        {SDL_SCANCODE_KP_2, scan_down, true},
-    {SDL_SCANCODE_KP_4, scan_left, true},      {SDL_SCANCODE_KP_6, scan_right, true},
-    {SDL_SCANCODE_KP_7, scan_home, true},      {SDL_SCANCODE_KP_1, scan_end, true},
-    {SDL_SCANCODE_KP_9, scan_page_up, true},   {SDL_SCANCODE_KP_3, scan_page_down, true},
-    {SDL_SCANCODE_KP_0, scan_insert, true},    {SDL_SCANCODE_KP_PERIOD, scan_delete, true},
+// The keypad with NumLock off is the keys printed under its digits, as on the PC, Ctrl with them
+// included; with NumLock on its digits come as characters.
+struct keypad_key {
+  SDL_Scancode keypad, key;
 };
+constexpr keypad_key keypad_keys[] = {
+    {SDL_SCANCODE_KP_8, SDL_SCANCODE_UP},      {SDL_SCANCODE_KP_2, SDL_SCANCODE_DOWN},
+    {SDL_SCANCODE_KP_4, SDL_SCANCODE_LEFT},    {SDL_SCANCODE_KP_6, SDL_SCANCODE_RIGHT},
+    {SDL_SCANCODE_KP_7, SDL_SCANCODE_HOME},    {SDL_SCANCODE_KP_1, SDL_SCANCODE_END},
+    {SDL_SCANCODE_KP_9, SDL_SCANCODE_PAGEUP},  {SDL_SCANCODE_KP_3, SDL_SCANCODE_PAGEDOWN},
+    {SDL_SCANCODE_KP_0, SDL_SCANCODE_INSERT},  {SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_DELETE},
+};
+
+SDL_Scancode key_of(const SDL_Keysym& keysym) {
+  if ((keysym.mod & KMOD_NUM) != 0) return keysym.scancode;
+  for (const keypad_key& k : keypad_keys) {
+    if (k.keypad == keysym.scancode) return k.key;
+  }
+  return keysym.scancode;
+}
 
 // Ctrl with an arrow has scan codes of its own, as the PC's keyboard BIOS gave them.
 constexpr key_mapping ctrl_key_table[] = {
@@ -414,6 +426,20 @@ bool push_mapped(const key_mapping (&table)[size], SDL_Scancode scancode) {
     return true;
   }
   return false;
+}
+
+// ---- X11 errors ----
+// SDL wakes its own wait for events by sending a message to the window through a second
+// connection to the X server. When the window closes just then, the server may take the closing
+// first and answer the message with BadWindow, for which Xlib's default handler would end the
+// program with status 1 as it leaves. That one error is harmless; every other goes on to the
+// handler there was before.
+
+XErrorHandler earlier_x_error_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return earlier_x_error_handler != nullptr ? earlier_x_error_handler(display, error) : 0;
 }
 
 // ---- Full screen ----
@@ -485,7 +511,7 @@ void keep_minimum_size(int width, int height) {
 
 // Keys without a character of their own; characters come from the text input.
 void handle_key(const SDL_KeyboardEvent& key) {
-  const SDL_Scancode scancode = key.keysym.scancode;
+  const SDL_Scancode scancode = key_of(key.keysym);
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0, alt = (key.keysym.mod & KMOD_ALT) != 0;
   if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
     toggle_full_screen();
@@ -501,7 +527,6 @@ void handle_key(const SDL_KeyboardEvent& key) {
     return;
   }
   if (ctrl && !alt && push_mapped(ctrl_key_table, scancode)) return;
-  if ((key.keysym.mod & KMOD_NUM) == 0 && push_mapped(keypad_table, scancode)) return;
   push_mapped(key_table, scancode);
 }
 
@@ -609,15 +634,18 @@ bool key_waiting() { return quit_requested || ring_count > 0; }
 
 void backend_open_display() {
   start_video();
+  earlier_x_error_handler = XSetErrorHandler(on_x_error);
   latency_log = SDL_getenv("GLYPH13_LATENCY_LOG");
   if (latency_log != nullptr && *latency_log == '\0') latency_log = nullptr;
   window = check(SDL_CreateWindow("glyph13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   start_scale * screen_width, start_scale * screen_height,
-                                  SDL_WINDOW_RESIZABLE),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN),
                  "cannot open the window");
   choose_presenting_way();
   // Only now: making an OpenGL renderer makes the window anew, without the size it was given.
+  // The window shows when it is finished, so that it appears once, as it stays.
   SDL_SetWindowMinimumSize(window, screen_width, screen_height);
+  SDL_ShowWindow(window);
   check(SDL_ShowCursor(SDL_DISABLE), "cannot hide the pointer");
   SDL_StartTextInput();
   mode_start = steady::now();
@@ -640,6 +668,7 @@ void backend_close_display() {
   covering_display = false;
   ring_head = ring_count = 0;
   SDL_Quit();
+  XSetErrorHandler(earlier_x_error_handler);
 }
 
 void backend_colors_changed() { colors_dirty = true; }
