@@ -13,9 +13,9 @@
 .PHONY: run test bench build build-asan build-release build-debian deps-run deps-test deps-deb clean fuzz soak \
   deb web serve test-web browser-tools bench-web
 
-RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
+RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
 DEB_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian desktop-file-utils appstream man-db
-TEST_PACKAGES := $(DEB_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
+TEST_PACKAGES := $(DEB_PACKAGES) xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev libsdl2-gfx-dev \
   console-setup-linux console-data bdf2psf pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # The page is built by Debian's emscripten, whose JavaScript optimizer finds its parser (acorn)
