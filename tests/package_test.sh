@@ -57,7 +57,7 @@ ok "the package holds the programs, the launcher, the default files, man pages, 
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libsdl2-2.0-0 libx11-6 libpng16-16; do
-  [[ $depends == *"$lib "* ]] || fail "Depends names no $lib: $depends"
+  [[ ", $depends," =~ ,\ ${lib}[\ ,] ]] || fail "Depends names no $lib: $depends"
 done
 ok "Depends, worked out from the programs' libraries: $depends"
 
