@@ -242,11 +242,12 @@ void run_extended_key_command() {
 
 // ---- Start-up and the way out ----
 
-void editor_main() {
+int editor_main() {
   current_font = 0;
   current_color = 7;
   x = y = key = 0;
-  if (allocate_memory() && read_font(font_file)) {
+  const bool started = allocate_memory() && read_font(font_file);
+  if (started) {
     set_screen();
     if (read_palette(palette_file) == 1) {
       set_palette();
@@ -258,6 +259,7 @@ void editor_main() {
     gfxlib::_setvideomode(gfxlib::default_mode);
   }
   free_memory();
+  return started ? 0 : 1;
 }
 
 uint8_t allocate_memory() {

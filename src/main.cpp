@@ -2,7 +2,4 @@
 // mode13h.pal in the current folder.
 #include "editor.h"
 
-int main() {
-  editor_main();
-  return 0;
-}
+int main() { return editor_main(); }

@@ -36,6 +36,5 @@ int main(int argc, char** argv) {
   if (!read_replay_script(text.str(), error)) fail(2, std::string(argv[1]) + ":" + error);
   if (mkdir(out_folder.c_str(), 0777) != 0 && errno != EEXIST) fail(1, "cannot make " + out_folder + ": " + std::strerror(errno));
   headless_echo_stdout(true);
-  run_replay_script(out_folder);
-  return 0;
+  return run_replay_script(out_folder);  // the editor's own exit status
 }
