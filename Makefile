@@ -1,14 +1,15 @@
 # The two commands of the README:
 #   make run   install what is missing, build, and start the editor in run/
-#   make test  install what is missing, build normally and with sanitizers, and run every test
+#   make test  install what is missing, build normally and with sanitizers, and run every test;
+#              also build as packagers do (Release, and Debian's own flags) to see that it builds
 #   make bench the drawing benchmark
 #   make fuzz  every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, in build-fuzz/)
 #   make soak  SOAK_EVENTS random input events through the whole editor under the sanitizers
-.PHONY: run test bench build build-asan deps-run deps-test clean fuzz soak
+.PHONY: run test bench build build-asan build-release build-debian deps-run deps-test clean fuzz soak
 
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
-  console-setup-linux bdf2psf
+  console-setup-linux bdf2psf dpkg-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 SOAK_EVENTS ?= 1000000
@@ -34,13 +35,28 @@ deps-run:
 deps-test:
 	$(call install_missing,$(TEST_PACKAGES))
 
+# Our own builds treat warnings as errors; the builds of packagers below do not.
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPH13_WERROR=ON -DGLYPH13_BENCH=ON
 	cmake --build build -j $(JOBS)
 
 build-asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLYPH13_SANITIZE=ON -DGLYPH13_WINDOW_TEST=OFF
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGLYPH13_WERROR=ON -DGLYPH13_SANITIZE=ON \
+	  -DGLYPH13_WINDOW_TEST=OFF
 	cmake --build build-asan -j $(JOBS)
+
+# A plain release build, as most packagers configure it.
+build-release:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS)
+
+# Debian's own build: no build type of ours, the flags from dpkg-buildflags (hardening included).
+build-debian:
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B build-debian -DCMAKE_BUILD_TYPE=None
+	cmake --build build-debian -j $(JOBS)
 
 # run/ keeps the user's font and palette between runs; it is seeded only with what is missing.
 run: deps-run build
@@ -48,7 +64,7 @@ run: deps-run build
 	for f in fnt8x8.fnt mode13h.pal; do [ -e run/$$f ] || cp build/defaults/$$f run/; done
 	cd run && ../build/glyph13
 
-test: deps-test build build-asan
+test: deps-test build build-asan build-release build-debian
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
@@ -70,4 +86,4 @@ soak: deps-test build-asan
 	build-asan/glyph13-soak --events $(SOAK_EVENTS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-release build-debian build-fuzz

@@ -22,7 +22,6 @@ const char palette_file[] = "mode13h";
 
 namespace {
 
-constexpr int16_t escape = 27;
 constexpr uint8_t label_color = 7;
 
 // The mouse cursor: an arrow with its tip at the top-left pixel, a band of colour 7 edged with
@@ -153,7 +152,7 @@ void run_editor_loop() {
     erase_color_marker();
     run_key_command();
     keep_cursor_in_grid();
-  } while (key != escape);
+  } while (key != key_escape);
 }
 
 // ---- Commands ----
@@ -230,10 +229,10 @@ void act_on_pointer_region() {
 
 void run_extended_key_command() {
   switch (key) {
-    case 72: --y; break;  // up arrow
-    case 80: ++y; break;  // down arrow
-    case 75: --x; break;  // left arrow
-    case 77: ++x; break;  // right arrow
+    case scan_up: --y; break;
+    case scan_down: ++y; break;
+    case scan_left: --x; break;
+    case scan_right: ++x; break;
     default: break;
   }
 }

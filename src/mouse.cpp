@@ -18,11 +18,6 @@ uint8_t* mouse_background = nullptr;
 
 namespace {
 
-constexpr uint16_t read_position = 3;
-constexpr uint16_t set_position = 4;
-constexpr uint16_t set_horizontal_range = 7;
-constexpr uint16_t set_vertical_range = 8;
-constexpr uint16_t exchange_handlers = 0x14;
 constexpr uint16_t all_events = 0x7F;  // movement, and press and release of each button
 
 mouse_registers call_driver(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
@@ -37,7 +32,7 @@ uint16_t to_driver_column(int16_t column) { return static_cast<uint16_t>(2 * col
 }  // namespace
 
 void read_mouse() {
-  const mouse_registers r = call_driver(read_position);
+  const mouse_registers r = call_driver(mouse_read_position);
   mouse_x = r.cx / 2;
   mouse_y = r.dx;
   mouse_1 = r.bx & 1;
@@ -48,14 +43,14 @@ void read_mouse() {
 void set_mouse(int16_t value) { call_driver(static_cast<uint16_t>(value & 0xFF)); }
 
 void restrict_mouse(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  call_driver(set_horizontal_range, to_driver_column(x1), to_driver_column(x2));
-  call_driver(set_vertical_range, static_cast<uint16_t>(y1), static_cast<uint16_t>(y2));
+  call_driver(mouse_set_horizontal_range, to_driver_column(x1), to_driver_column(x2));
+  call_driver(mouse_set_vertical_range, static_cast<uint16_t>(y1), static_cast<uint16_t>(y2));
 }
 
-void position_mouse(int16_t x, int16_t y) { call_driver(set_position, to_driver_column(x), static_cast<uint16_t>(y)); }
+void position_mouse(int16_t x, int16_t y) { call_driver(mouse_set_position, to_driver_column(x), static_cast<uint16_t>(y)); }
 
 void install_mouse_handler() {
-  mouse_registers r{exchange_handlers, 0, all_events, 0, 0};
+  mouse_registers r{mouse_exchange_handlers, 0, all_events, 0, 0};
   far_address_of(mouse_handler, r.es, r.dx);
   mouse_interrupt(r);
   old_mouse_mask = r.cx;
@@ -64,20 +59,20 @@ void install_mouse_handler() {
 }
 
 void remove_mouse_handler() {
-  mouse_registers r{exchange_handlers, 0, old_mouse_mask, old_mouse_offset, old_mouse_segment};
+  mouse_registers r{mouse_exchange_handlers, 0, old_mouse_mask, old_mouse_offset, old_mouse_segment};
   mouse_interrupt(r);
 }
 
 void mouse_handler() {
   if (palette_flag == 1) return;  // the colour registers are being loaded: stand aside
-  const mouse_registers r = call_driver(read_position);
+  const mouse_registers r = call_driver(mouse_read_position);
   mouse_x = r.cx / 2;
   mouse_y = r.dx;
   mouse_status = r.bx;
   mouse_1 = r.bx & 1;
   mouse_2 = r.bx >> 1 & 1;  // kept like mouse_1, from the same button word
   mouse_3 = r.bx >> 2 & 1;
-  call_driver(set_position, to_driver_column(static_cast<int16_t>(mouse_x)), mouse_y);
+  call_driver(mouse_set_position, to_driver_column(static_cast<int16_t>(mouse_x)), mouse_y);
 }
 
 void refresh_mouse() {

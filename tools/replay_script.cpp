@@ -120,7 +120,7 @@ std::vector<uint8_t> png_of_picture(const std::string& name) {
   std::vector<png_byte> row(3 * screen_width);
   for (int y = 0; y < screen_height; ++y) {
     for (int x = 0; x < screen_width; ++x) {
-      for (int k = 0; k < 3; ++k) row[3 * x + k] = static_cast<png_byte>((dac[3 * screen[screen_width * y + x] + k] * 255 + 31) / 63);
+      for (int k = 0; k < 3; ++k) row[3 * x + k] = expand_color_level(dac[3 * screen[screen_width * y + x] + k]);
     }
     png_write_row(png, row.data());
   }

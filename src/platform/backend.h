@@ -1,5 +1,15 @@
-// What the shared part of the platform layer and a backend (SDL2 or headless) give each other.
+// The backend contract: what the shared part of the platform layer and a backend give each other.
 // Only files in src/platform include this header.
+//
+// The shared part (common.cpp, mouse_driver.cpp, faults.cpp, vga_palette.cpp, files.cpp) is the
+// emulated PC: frame buffer, graphics library, colour registers, mouse driver, zero-filled memory
+// and file streams. A backend is the outside world: it presents the picture and the colour
+// registers, and it feeds keys, the pointer and the clock. Every backend defines every function
+// of the second list below, and nothing else of the machine's.
+//
+// To add a backend: write src/platform/NAME.cpp defining each function of "Defined by each
+// backend", and add NAME to the list of backends in CMakeLists.txt with what it links (the build
+// then takes -DGLYPH13_BACKEND=NAME). headless.cpp is the smallest example; sdl.cpp the window.
 #pragma once
 
 #include <cstddef>
@@ -19,13 +29,30 @@ void report_pointer(uint16_t x, uint16_t y, uint16_t buttons);  // the pointer m
 void deliver_mouse_events();                 // calls the event handler for events that arrived,
                                              // unless interrupts are masked
 
-// ---- Given by each backend ----
+// The machine's memory: allocate_zeroed and release of platform.h, the same for every backend,
+// with the faults a test asks for through its backend's test API.
+void faults_reset();                         // counts zero, nothing fails; file operations counted
+void faults_fail_allocation(long index);     // allocation number index (0 = the next) returns null
+long faults_allocations();                   // blocks handed out since the reset
+long faults_releases();                      // blocks given back since the reset
+long faults_unknown_releases();              // release calls with a pointer that was not live
+void faults_fail_file_operation(long index); // file operation number index (0 = the next) fails
+long faults_file_operations();               // file operations since the reset
 
+// ---- Defined by each backend ----
+
+// The display.
 void backend_open_display();                              // the graphics mode was entered
 void backend_close_display();                             // the start mode is back
 void backend_colors_changed();                            // colour registers were written
-bool backend_retrace_bit();                               // true during a vertical retrace
+bool backend_retrace_bit();                               // true during a vertical retrace (70 a second)
 void backend_write_stdout(const char* text, size_t length);  // console text for standard output
+
+// The mouse.
 void backend_move_pointer(uint16_t x, uint16_t y);        // the driver set the position (x in half pixels)
 void backend_mouse_called(const mouse_registers& before, const mouse_registers& after);  // a driver call
-bool backend_file_operation_fails();                      // true when this file operation is to fail
+
+// The keyboard and the clock, as platform.h declares them for the editor.
+int16_t kbhit();             // non-zero when a keystroke is waiting; may wait a little, never spins
+int16_t getch();             // waits for the next keystroke; extended keys as 0, then the scan code
+void ftime(timeb* reading);  // the wall clock, or the backend's own clock

@@ -1,7 +1,7 @@
 // File streams over the C library and POSIX. Replacing a file writes a temporary file beside the
 // target and renames it into place only when every byte is on disk, so a failed save never
-// destroys the file that was there. Every operation first asks the backend whether it is to fail,
-// so that tests can make each one fail in turn.
+// destroys the file that was there. Every operation first asks the fault check whether it is to
+// fail, so that tests can make each one fail in turn.
 #include <fcntl.h>
 #include <libgen.h>
 #include <sys/stat.h>
@@ -13,8 +13,7 @@
 #include <new>
 #include <string>
 
-#include "backend.h"
-#include "platform.h"
+#include "files.h"
 
 struct file_stream {
   FILE* file = nullptr;
@@ -60,10 +59,14 @@ void sync_folder(const std::string& name) {
   close(folder);
 }
 
-// The backend's word on whether this operation is to fail, as a disk or a full folder would.
-bool fails() { return backend_file_operation_fails(); }
+file_fault_check fault_check = nullptr;
+
+// Whether this operation is to fail, as a disk or a full folder would; only tests ever say yes.
+bool fails() { return fault_check != nullptr && fault_check(); }
 
 }  // namespace
+
+void set_file_fault_check(file_fault_check check) { fault_check = check; }
 
 file_stream* file_open_read(const char* name) {
   if (fails()) return nullptr;

@@ -7,20 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <unordered_set>
 
 #include "backend.h"
 #include "platform.h"
 
 namespace {
 
-constexpr int16_t escape = 27;
 constexpr uint64_t start_of_clock_ms = 1'000'000'000ull * 1000;
 
 std::deque<int16_t> key_queue;
 int16_t queue_kbhit() { return 1; }  // an empty queue still has ESC to give
 int16_t queue_getch() {
-  if (key_queue.empty()) return escape;
+  if (key_queue.empty()) return key_escape;
   const int16_t code = key_queue.front();
   key_queue.pop_front();
   return code;
@@ -36,15 +34,6 @@ bool echo = false;
 std::string printed;
 int mode_entries = 0;
 int dac_uploads = 0;
-
-long allocation_calls = 0;
-long allocations = 0;
-long releases = 0;
-long unknown_releases = 0;
-long failing_allocation = -1;
-std::unordered_set<void*> live_blocks;
-long file_operations = 0;
-long failing_file_operation = -1;
 
 }  // namespace
 
@@ -64,11 +53,7 @@ void headless_reset() {
   retrace = false;
   printed.clear();
   mode_entries = dac_uploads = 0;
-  allocation_calls = allocations = releases = unknown_releases = 0;
-  failing_allocation = -1;
-  live_blocks.clear();
-  file_operations = 0;
-  failing_file_operation = -1;
+  faults_reset();
 }
 
 void headless_push_key(int16_t code) { key_queue.push_back(code); }
@@ -89,12 +74,12 @@ void headless_set_pointer(uint16_t x, uint16_t y, uint16_t buttons) {
 void headless_record_mouse_calls(bool record) { recording_mouse_calls = record; }
 const std::vector<mouse_call>& headless_mouse_calls() { return mouse_calls; }
 
-void headless_fail_allocation(long index) { failing_allocation = allocation_calls + index; }
-long headless_allocations() { return allocations; }
-long headless_releases() { return releases; }
-long headless_unknown_releases() { return unknown_releases; }
-void headless_fail_file_operation(long index) { failing_file_operation = file_operations + index; }
-long headless_file_operations() { return file_operations; }
+void headless_fail_allocation(long index) { faults_fail_allocation(index); }
+long headless_allocations() { return faults_allocations(); }
+long headless_releases() { return faults_releases(); }
+long headless_unknown_releases() { return faults_unknown_releases(); }
+void headless_fail_file_operation(long index) { faults_fail_file_operation(index); }
+long headless_file_operations() { return faults_file_operations(); }
 
 const std::string& headless_printed() { return printed; }
 bool headless_graphics_mode() { return graphics_mode_on(); }
@@ -112,8 +97,6 @@ void backend_move_pointer(uint16_t, uint16_t) {}  // the driver keeps the positi
 void backend_mouse_called(const mouse_registers& before, const mouse_registers& after) {
   if (recording_mouse_calls) mouse_calls.push_back({before, after});
 }
-
-bool backend_file_operation_fails() { return file_operations++ == failing_file_operation; }
 
 bool backend_retrace_bit() {
   const bool bit = retrace;
@@ -135,19 +118,4 @@ void ftime(timeb* reading) {
   *reading = timeb{};
   reading->time = static_cast<int32_t>(clock_ms / 1000);
   reading->millitm = static_cast<uint16_t>(clock_ms % 1000);
-}
-
-void* allocate_zeroed(size_t count, size_t size) {
-  if (allocation_calls++ == failing_allocation) return nullptr;
-  void* block = std::calloc(count, size);
-  if (block == nullptr) return nullptr;
-  ++allocations;
-  live_blocks.insert(block);
-  return block;
-}
-
-void release(void* block) {
-  ++releases;
-  if (live_blocks.erase(block) == 0) ++unknown_releases;
-  std::free(block);
 }

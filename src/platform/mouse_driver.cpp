@@ -58,26 +58,26 @@ void exchange_handlers(mouse_registers& r) {
 
 void run_function(mouse_registers& r) {
   switch (r.ax) {
-    case 3:
+    case mouse_read_position:
       r.bx = buttons;
       r.cx = pointer_x;
       r.dx = pointer_y;
       break;
-    case 4:
+    case mouse_set_position:
       pointer_x = r.cx;
       pointer_y = r.dx;
       keep_pointer_in_range();
       backend_move_pointer(pointer_x, pointer_y);
       break;
-    case 7:
+    case mouse_set_horizontal_range:
       horizontal = ordered(r.cx, r.dx);
       keep_pointer_in_range();
       break;
-    case 8:
+    case mouse_set_vertical_range:
       vertical = ordered(r.cx, r.dx);
       keep_pointer_in_range();
       break;
-    case 0x14: exchange_handlers(r); break;
+    case mouse_exchange_handlers: exchange_handlers(r); break;
     default: break;
   }
 }

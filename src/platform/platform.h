@@ -1,12 +1,15 @@
 // The machine the editor runs on: the 320x200, 256-colour display with its frame buffer and colour
 // registers, the graphics library, the keyboard, the clock, the input status port, interrupt masking,
 // zero-filled memory, file streams and standard output. One backend is linked in: SDL2 for a real
-// window, or headless for tests and scripted runs.
+// window, or headless for tests and scripted runs; backend.h is the contract between them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "color_levels.h"  // 6-bit colour levels as 8-bit ones
+#include "files.h"         // file streams: the file layer, which tools also use on its own
 
 // ---- Frame buffer -------------------------------------------------------------------------------
 
@@ -60,6 +63,24 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 int16_t kbhit();  // non-zero when a keystroke is waiting; the keystroke stays waiting
 int16_t getch();  // waits for the next keystroke, 0-255; extended keys come as 0, then the scan code
 
+inline constexpr int16_t key_escape = 27;  // the ESC key's code
+
+// PC scan codes of the extended keys, as getch gives them after the 0.
+inline constexpr int16_t scan_f1 = 59;         // F1 to F10 are 59 to 68
+inline constexpr int16_t scan_f10 = 68;
+inline constexpr int16_t scan_home = 71;
+inline constexpr int16_t scan_up = 72;
+inline constexpr int16_t scan_page_up = 73;
+inline constexpr int16_t scan_left = 75;
+inline constexpr int16_t scan_right = 77;
+inline constexpr int16_t scan_end = 79;
+inline constexpr int16_t scan_down = 80;
+inline constexpr int16_t scan_page_down = 81;
+inline constexpr int16_t scan_insert = 82;
+inline constexpr int16_t scan_delete = 83;
+inline constexpr int16_t scan_f11 = 133;
+inline constexpr int16_t scan_f12 = 134;
+
 // ---- Clock --------------------------------------------------------------------------------------
 
 struct timeb {         // the run-time library's clock record
@@ -93,6 +114,12 @@ struct mouse_registers {  // the registers of a mouse driver call; the function 
 // the previous ones come back in the same registers). Other functions do nothing.
 void mouse_interrupt(mouse_registers& registers);
 
+inline constexpr uint16_t mouse_read_position = 3;         // function 3: buttons and position
+inline constexpr uint16_t mouse_set_position = 4;          // function 4: move the pointer
+inline constexpr uint16_t mouse_set_horizontal_range = 7;  // function 7: lowest and highest column
+inline constexpr uint16_t mouse_set_vertical_range = 8;    // function 8: lowest and highest row
+inline constexpr uint16_t mouse_exchange_handlers = 0x14;  // function 14h: swap event handlers
+
 using far_routine = void (*)();
 // The far address by which the driver can call routine back; null (0:0) for a null routine.
 void far_address_of(far_routine routine, uint16_t& segment, uint16_t& offset);
@@ -101,19 +128,3 @@ void far_address_of(far_routine routine, uint16_t& segment, uint16_t& offset);
 
 void* allocate_zeroed(size_t count, size_t size);  // count*size zero bytes, or null when none are left
 void release(void* block);                          // gives back a block of allocate_zeroed
-
-// ---- File streams -------------------------------------------------------------------------------
-
-struct file_stream;  // an open file, for reading or for replacing a file
-
-file_stream* file_open_read(const char* name);  // null when it cannot be opened as a regular file
-size_t file_read(void* data, size_t size, size_t count, file_stream* file);  // whole items read;
-                                                 // the bytes of a last partial item are stored too
-void file_close(file_stream* file);              // closes a file opened for reading
-
-// Replacing a file never destroys the old one: the bytes go to a temporary file in the same folder,
-// which file_commit flushes, syncs and renames over the target (through a symlink, to its target,
-// keeping the target's permissions). Until then, and after any failure, the old file stays as it was.
-file_stream* file_open_replace(const char* name);  // null when the temporary file cannot be created
-size_t file_write(const void* data, size_t size, size_t count, file_stream* file);  // whole items written
-bool file_commit(file_stream* file);  // true when the new contents are in place; closes the stream

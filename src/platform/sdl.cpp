@@ -158,7 +158,7 @@ bool rebuild_colors() {
   for (int i = 0; i < 256; ++i) {
     uint32_t color = 0xFF000000u;
     for (int channel = 0; channel < 3; ++channel) {
-      const uint32_t level = (dac[3 * i + channel] * 255u + 31u) / 63u;  // 6-bit level to 8-bit
+      const uint32_t level = expand_color_level(dac[3 * i + channel]);
       color |= level << (16 - 8 * channel);
     }
     differ = differ || argb[i] != color;
@@ -225,8 +225,6 @@ void present(bool force) {
 
 // ---- Keystrokes ----
 
-constexpr int16_t escape_code = 27;
-
 int16_t key_ring[64];  // the keystroke codes waiting for getch, as the BIOS keyboard buffer
 unsigned ring_head = 0;  // index of the next code to give
 unsigned ring_count = 0;
@@ -257,20 +255,15 @@ struct key_mapping {
 };
 
 constexpr key_mapping key_table[] = {
-    {SDL_SCANCODE_ESCAPE, 27, false},    {SDL_SCANCODE_RETURN, 13, false},
-    {SDL_SCANCODE_KP_ENTER, 13, false},  {SDL_SCANCODE_BACKSPACE, 8, false},
-    {SDL_SCANCODE_TAB, 9, false},        {SDL_SCANCODE_UP, 72, true},
-    {SDL_SCANCODE_DOWN, 80, true},       {SDL_SCANCODE_LEFT, 75, true},
-    {SDL_SCANCODE_RIGHT, 77, true},      {SDL_SCANCODE_HOME, 71, true},
-    {SDL_SCANCODE_END, 79, true},        {SDL_SCANCODE_PAGEUP, 73, true},
-    {SDL_SCANCODE_PAGEDOWN, 81, true},   {SDL_SCANCODE_INSERT, 82, true},
-    {SDL_SCANCODE_DELETE, 83, true},     {SDL_SCANCODE_F1, 59, true},
-    {SDL_SCANCODE_F2, 60, true},         {SDL_SCANCODE_F3, 61, true},
-    {SDL_SCANCODE_F4, 62, true},         {SDL_SCANCODE_F5, 63, true},
-    {SDL_SCANCODE_F6, 64, true},         {SDL_SCANCODE_F7, 65, true},
-    {SDL_SCANCODE_F8, 66, true},         {SDL_SCANCODE_F9, 67, true},
-    {SDL_SCANCODE_F10, 68, true},        {SDL_SCANCODE_F11, 133, true},
-    {SDL_SCANCODE_F12, 134, true},
+    {SDL_SCANCODE_ESCAPE, key_escape, false},   {SDL_SCANCODE_RETURN, 13, false},
+    {SDL_SCANCODE_KP_ENTER, 13, false},         {SDL_SCANCODE_BACKSPACE, 8, false},
+    {SDL_SCANCODE_TAB, 9, false},               {SDL_SCANCODE_UP, scan_up, true},
+    {SDL_SCANCODE_DOWN, scan_down, true},       {SDL_SCANCODE_LEFT, scan_left, true},
+    {SDL_SCANCODE_RIGHT, scan_right, true},     {SDL_SCANCODE_HOME, scan_home, true},
+    {SDL_SCANCODE_END, scan_end, true},         {SDL_SCANCODE_PAGEUP, scan_page_up, true},
+    {SDL_SCANCODE_PAGEDOWN, scan_page_down, true}, {SDL_SCANCODE_INSERT, scan_insert, true},
+    {SDL_SCANCODE_DELETE, scan_delete, true},   {SDL_SCANCODE_F11, scan_f11, true},
+    {SDL_SCANCODE_F12, scan_f12, true},
 };
 
 // A window that cannot change size stays as it is: that is no reason to end the program.
@@ -292,6 +285,11 @@ void handle_key(const SDL_KeyboardEvent& key) {
   }
   if (ctrl && !alt && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
     push_code(static_cast<int16_t>(scancode - SDL_SCANCODE_A + 1));
+    return;
+  }
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {  // both run in order
+    const int16_t codes[] = {0, static_cast<int16_t>(scan_f1 + (scancode - SDL_SCANCODE_F1))};
+    push_keystroke(codes, 2);
     return;
   }
   for (const key_mapping& mapping : key_table) {
@@ -450,7 +448,6 @@ void backend_move_pointer(uint16_t x, uint16_t y) {
 }
 
 void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
-bool backend_file_operation_fails() { return false; }  // only the headless machine injects faults
 
 // A read in the same phase as the previous read sleeps until the display moves on, so each change
 // of the bit is seen exactly once and a busy wait for the retrace costs no processor time. When a
@@ -488,7 +485,7 @@ int16_t kbhit() {
 }
 
 int16_t getch() {
-  if (window == nullptr) return escape_code;
+  if (window == nullptr) return key_escape;
   pump_events();
   if (!key_waiting()) present(false);
   while (!key_waiting()) {
@@ -496,7 +493,7 @@ int16_t getch() {
     if (SDL_WaitEvent(&event) == 0) fail("cannot wait for a key");
     pump_events(&event);
   }
-  return quit_requested ? escape_code : pop_code();
+  return quit_requested ? key_escape : pop_code();
 }
 
 void ftime(timeb* reading) {
@@ -507,5 +504,3 @@ void ftime(timeb* reading) {
   reading->millitm = static_cast<uint16_t>(ms % 1000);
 }
 
-void* allocate_zeroed(size_t count, size_t size) { return std::calloc(count, size); }
-void release(void* block) { std::free(block); }

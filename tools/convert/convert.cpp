@@ -14,6 +14,7 @@ namespace {
 const char usage[] =
     "usage: glyph13-convert INPUT OUTPUT [options]    (- is standard input or output)\n"
     "       glyph13-convert --probe FILE\n"
+    "       glyph13-convert --help | --version\n"
     "fonts: fnt raw psf bdf png h yaff txt; palettes: pal gpl jasc swatch\n"
     "  --from FMT, --to FMT      the format of a side, when its name does not tell\n"
     "  --bit-order msb|lsb       raw, h: the bit of the leftmost (column layout: top) pixel\n"
@@ -183,6 +184,7 @@ struct parsed {
   options opt;
   std::vector<std::string> given;  // the options given, to check that each means something
   bool help = false;
+  bool version = false;
 };
 
 bool number_option(const std::string& name, const std::string& value, long low, long high, std::optional<long>& out,
@@ -260,6 +262,7 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
     const bool has_equals = arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos;
     if (has_equals) value = arg.substr(arg.find('=') + 1), arg = arg.substr(0, arg.find('='));
     if (arg == "--help" || arg == "-h") p.help = true;
+    else if (arg == "--version") p.version = true;
     else if (arg == "--probe") p.opt.probe = true;
     else if (arg == "--psf2") p.opt.psf2 = true, p.given.push_back(arg);
     else if (arg == "--grid") p.opt.grid = true, p.given.push_back(arg);
@@ -273,7 +276,7 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
       positional.push_back(arg);
     }
   }
-  if (p.help) return true;
+  if (p.help || p.version) return true;
   const size_t wanted = p.opt.probe ? 1 : 2;
   if (positional.size() != wanted) {
     return fail(r, p.opt.probe ? "--probe takes one FILE" : "expected INPUT and OUTPUT (see --help)");
@@ -387,6 +390,10 @@ int main(int argc, char** argv) {
   bool ok = parse_arguments(argc, argv, p, r);
   if (ok && p.help) {
     std::fputs(usage, stdout);
+    return 0;
+  }
+  if (ok && p.version) {
+    std::puts("glyph13-convert " GLYPH13_VERSION);
     return 0;
   }
   if (ok && p.opt.probe && !p.given.empty()) ok = fail(r, p.given[0] + " means nothing for --probe");

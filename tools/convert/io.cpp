@@ -8,7 +8,7 @@
 #include <string>
 
 #include "convert.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace {
 

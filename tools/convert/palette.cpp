@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "convert.h"
+#include "platform/color_levels.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool gpl_header_line(const std::string& line) {
 
 }  // namespace
 
-uint8_t six_to_eight(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+uint8_t six_to_eight(uint8_t v) { return expand_color_level(v); }
 
 uint8_t eight_to_six(uint8_t v) { return static_cast<uint8_t>((v * 63 + 127) / 255); }
 

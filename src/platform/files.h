@@ -1,0 +1,23 @@
+// The file layer: file streams over the C library and POSIX, with the safe replace that never
+// destroys the old file. It stands alone, without the emulated machine, so that tools link it by
+// itself; tests can make its operations fail one by one through the fault check.
+#pragma once
+
+#include <cstddef>
+
+struct file_stream;  // an open file, for reading or for replacing a file
+
+file_stream* file_open_read(const char* name);  // null when it cannot be opened as a regular file
+size_t file_read(void* data, size_t size, size_t count, file_stream* file);  // whole items read;
+                                                 // the bytes of a last partial item are stored too
+void file_close(file_stream* file);              // closes a file opened for reading
+
+// Replacing a file never destroys the old one: the bytes go to a temporary file in the same folder,
+// which file_commit flushes, syncs and renames over the target (through a symlink, to its target,
+// keeping the target's permissions). Until then, and after any failure, the old file stays as it was.
+file_stream* file_open_replace(const char* name);  // null when the temporary file cannot be created
+size_t file_write(const void* data, size_t size, size_t count, file_stream* file);  // whole items written
+bool file_commit(file_stream* file);  // true when the new contents are in place; closes the stream
+
+using file_fault_check = bool (*)();  // asked before every file operation: true makes it fail
+void set_file_fault_check(file_fault_check check);  // null (the default): no operation fails
