@@ -14,10 +14,16 @@ void file_close(file_stream* file);              // closes a file opened for rea
 
 // Replacing a file never destroys the old one: the bytes go to a temporary file in the same folder,
 // which file_commit flushes, syncs and renames over the target (through a symlink, to its target,
-// keeping the target's permissions). Until then, and after any failure, the old file stays as it was.
-file_stream* file_open_replace(const char* name);  // null when the temporary file cannot be created
+// keeping the target's owner, group and permissions). Until then, and after any failure, the old
+// file stays as it was. No temporary file outlives its save: it has no name until it is complete
+// where the file system allows that, and SIGINT, SIGTERM or SIGHUP remove a named one; a stale
+// one that a dead program left is removed by the next save in its folder.
+file_stream* file_open_replace(const char* name);  // null when the target is a folder, device or FIFO, this user
+                                                   // may not write it, or the temporary file cannot be created
 size_t file_write(const void* data, size_t size, size_t count, file_stream* file);  // whole items written
 bool file_commit(file_stream* file);  // true when the new contents are in place; closes the stream
+
+void set_unnamed_temporaries(bool allowed);  // false: always a named temporary file, as where O_TMPFILE is refused
 
 using file_fault_check = bool (*)();  // asked before every file operation: true makes it fail
 void set_file_fault_check(file_fault_check check);  // null (the default): no operation fails
