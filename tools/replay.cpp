@@ -1,11 +1,13 @@
 // glyph13-replay SCRIPT [--out DIR]: runs the editor on the headless machine, with keyboard,
 // mouse and clock taken from a script, and writes dumps of the picture.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -13,6 +15,14 @@
 #include "replay_script.h"
 
 namespace {
+
+// The runner's own allocations (the script's text, its lines) that find no memory end it with
+// one line; the editor's own allocations report a shortage in the editor's words.
+void out_of_memory() {
+  static const char message[] = "glyph13-replay: out of memory\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+  _exit(1);
+}
 
 [[noreturn]] void fail(int status, const std::string& message) {
   std::fprintf(stderr, "glyph13-replay: %s\n", message.c_str());
@@ -22,6 +32,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
   std::string out_folder = ".";
   if (argc == 4 && std::strcmp(argv[2], "--out") == 0) {
     out_folder = argv[3];
