@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,35 @@ inline editor_snapshot run_editor(std::vector<int16_t> keys) {
   headless_set_key_source(detail::snapshot_kbhit, detail::next_getch);
   editor_main();
   return detail::snapshot;
+}
+
+// Runs the editor on the keys as a user who owns neither the files nor the folder (the folder
+// is opened to all first); as root, in a child that gives up root. What it printed.
+inline std::string printed_by_unprivileged_run(const fs::path& folder, const std::vector<int16_t>& keys) {
+  if (geteuid() != 0) {
+    run_editor(keys);
+    return headless_printed();
+  }
+  chmod(folder.c_str(), 0777);
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    run_editor(keys);
+    const std::string& text = headless_printed();
+    if (write(pipe_ends[1], text.data(), text.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
 }
 
 struct replay_result {
