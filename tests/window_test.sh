@@ -172,11 +172,14 @@ pointer_away
 expect_pixels "a click on colour 47's swatch puts the grey marker round it, inside it colour 47 ($(file_color 47))" \
   60 136 "$grey" 63 143 "$grey" 61 139 "$(file_color 47)"
 
-# Character 200 is row 12, column 8 of the map, at (256,96)-(263,103); its glyph is blank.
+# Character 200 is row 12, column 8 of the map, at (256,96)-(263,103); its glyph is the double
+# corner ╚: its outer line runs down column 2 to row 4, then along row 4 to the right edge, and
+# its inner line down column 4 to row 2, then along row 2.
 click_at 259 99
 pointer_away
-expect_pixels "a click on character 200 makes its cell a full grey square" \
-  256 96 "$grey" 263 103 "$grey" 259 99 "$grey" 263 96 "$grey" 256 103 "$grey"
+expect_pixels "a click on character 200 makes its cell grey with the corner ╚ in black" \
+  256 96 "$grey" 263 103 "$grey" 259 99 "$grey" 263 96 "$grey" 256 103 "$grey" \
+  258 96 0,0,0 258 100 0,0,0 263 100 0,0,0 260 96 0,0,0 263 98 0,0,0
 
 # A drag on the red slider from row 190 to row 150 sets red to 195 - 150 = 45: the white bar
 # reaches from row 195 up to row 150.
