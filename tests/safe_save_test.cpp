@@ -194,12 +194,18 @@ TEST_F(safe_save, a_save_as_root_keeps_the_owner_and_group_of_the_users_file) {
   }
 }
 
-TEST_F(safe_save, a_fifo_or_device_of_the_files_name_is_never_written) {
+TEST_F(safe_save, a_fifo_or_device_of_the_files_name_is_never_read_or_written) {
   fs::remove("mode13h.pal");
-  ASSERT_EQ(mkfifo("mode13h.pal", 0644), 0);
+  ASSERT_EQ(mkfifo("mode13h.pal", 0644), 0);  // no writer: a blocking open would wait for ever
   run_editor({'x', 'p'});
   EXPECT_EQ(headless_printed(), "Unable to open mode13h.pal for read.\nUnable to open palette file for write.");
   EXPECT_TRUE(fs::is_fifo("mode13h.pal"));
+  fs::remove("mode13h.pal");
+  fs::create_symlink("/dev/null", "mode13h.pal");
+  headless_reset();
+  run_editor({'x', 'p'});
+  EXPECT_EQ(headless_printed(), "Unable to open mode13h.pal for read.\nUnable to open palette file for write.");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   fs::remove("fnt8x8.fnt");
   fs::create_symlink("/dev/null", "fnt8x8.fnt");
   headless_reset();
@@ -216,6 +222,15 @@ TEST_F(safe_save, a_save_through_a_hard_link_leaves_the_other_name_on_the_old_co
 }
 
 // ---- Exit statuses ----
+
+TEST_F(safe_save, the_editor_exits_1_when_its_start_up_fails) {
+  fs::remove("fnt8x8.fnt");
+  const std::string command = std::string("exec ") + GLYPH13_EDITOR + " > printed.txt 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  const std::vector<uint8_t> printed = file_bytes("printed.txt");
+  EXPECT_EQ(std::string(printed.begin(), printed.end()), "Unable to open fnt8x8.fnt for read.\n");
+}
 
 TEST_F(safe_save, a_failed_start_up_is_exit_status_1_and_the_replay_runner_passes_it_on) {
   EXPECT_EQ(test::run_replay("key 32\n").status, 0);
