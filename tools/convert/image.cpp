@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "convert.h"
 
@@ -126,6 +125,7 @@ std::string cell_text(int code) {
 
 // The colour of each font pixel, code by code, row by row, column by column.
 bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std::vector<uint32_t>& colours, report& r) {
+  colours.reserve(code_count * cell_rows * cell_rows);
   for (int code = 0; code < code_count; ++code) {
     for (int row = 0; row < cell_rows; ++row) {
       for (int column = 0; column < cell_rows; ++column) {
@@ -147,10 +147,14 @@ bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std:
 // --ink dark); a third colour anywhere makes that cell ambiguous.
 bool paper_and_ink(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, const options& opt,
                    uint32_t& ink, report& r) {
-  std::map<uint32_t, long> counts;
-  for (uint32_t c : colours) ++counts[c];
+  std::vector<uint32_t> sorted = colours;  // counted in runs: a sheet has 16,384 pixels, mostly of two colours
+  std::sort(sorted.begin(), sorted.end());
   std::vector<std::pair<long, uint32_t>> ranked;
-  for (const auto& [c, n] : counts) ranked.push_back({n, c});
+  for (size_t i = 0, j; i < sorted.size(); i = j) {
+    for (j = i + 1; j < sorted.size() && sorted[j] == sorted[i]; ++j) {
+    }
+    ranked.push_back({static_cast<long>(j - i), sorted[i]});
+  }
   std::sort(ranked.rbegin(), ranked.rend());
   if (ranked.size() == 1) {
     ink = ~ranked[0].second;  // one colour: all paper
