@@ -91,9 +91,11 @@ inline bool round_trip_is_new(const font_data& font, font_reader read) {
   return made.insert(fingerprint(font) ^ reinterpret_cast<uintptr_t>(read)).second;
 }
 
-// The input read under each set of options; the first font read makes the round trip.
+// The input read under each set of options; the first font read makes the round trip. Where the
+// options change only how a font that reads is taken, not whether it reads, the first refusal
+// ends the check (refusals_alike).
 inline std::string check_font_reader(const input& in, font_reader read, font_writer write,
-                                     const std::vector<options>& variants) {
+                                     const std::vector<options>& variants, bool refusals_alike = false) {
   bool round_trip_made = false;
   for (const options& opt : variants) {
     font_data font;
@@ -101,6 +103,7 @@ inline std::string check_font_reader(const input& in, font_reader read, font_wri
     std::string problem;
     if (!read(in, opt, font, r)) {
       problem = refusal_problem(r, in.name);
+      if (refusals_alike) return problem;
     } else if (!round_trip_made) {
       if (round_trip_is_new(font, read)) problem = font_round_trip(font, read, write);
       round_trip_made = true;
@@ -169,7 +172,7 @@ inline std::string check_raw(const uint8_t* data, size_t size) {
 inline std::string check_png_sheet(const uint8_t* data, size_t size) {
   std::vector<options> v(2);
   v[1].dark_ink = true;
-  return check_font_reader(as_input(data, size), read_png_sheet, write_png_sheet, v);
+  return check_font_reader(as_input(data, size), read_png_sheet, write_png_sheet, v, true);
 }
 
 // ---- Palettes ----
