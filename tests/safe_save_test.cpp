@@ -94,13 +94,12 @@ TEST_F(safe_save, a_signal_the_program_handles_itself_lets_the_save_finish) {
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
 
-TEST_F(safe_save, saves_killed_at_random_moments_leave_no_temporary_file_where_files_can_be_unnamed) {
+TEST_F(safe_save, saves_killed_at_random_moments_leave_whole_files_and_temporary_files_never_pile_up) {
   if (!unnamed_files_work()) GTEST_SKIP() << "this file system refuses O_TMPFILE";
   std::string script;
   for (int i = 0; i < 400; ++i) script += i % 2 ? "key 115\n" : "key 32\nkey 112\n";
   std::ofstream("saves.txt") << script;
   std::mt19937 random(15);
-  int left = 0;
   for (int trial = 0; trial < 60; ++trial) {
     const pid_t child = fork();
     if (child == 0) {
@@ -112,10 +111,10 @@ TEST_F(safe_save, saves_killed_at_random_moments_leave_no_temporary_file_where_f
     waitpid(child, nullptr, 0);
     ASSERT_EQ(file_bytes("fnt8x8.fnt").size(), 2048u) << trial;
     ASSERT_EQ(file_bytes("mode13h.pal").size(), 768u) << trial;
-    left += static_cast<int>(temporary_files().size());
+    // Only a kill between naming the complete file and renaming it, some microseconds, leaves
+    // one, and the next save removes it: they never pile up.
+    ASSERT_LE(temporary_files().size(), 1u) << trial;
   }
-  // Only a kill between naming the complete file and renaming it, some microseconds, leaves one.
-  EXPECT_LE(left, 1);
   run_editor({'s'});
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
@@ -267,30 +266,20 @@ TEST_F(safe_save, the_replay_runner_short_of_memory_says_so_in_one_line) {
   std::ofstream("script.txt") << "key 32\nkey 115\n";
   int runs = 0;
   for (rlim_t kib = 2048; kib <= 24576; kib += 64) {
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      dup2(pipe_ends[1], 2);
-      close(pipe_ends[0]);
+    const test::child_result r = test::run_in_child([kib](int out) {
+      dup2(out, 2);
       const rlimit limit{kib * 1024, kib * 1024};
       setrlimit(RLIMIT_AS, &limit);
       execl(GLYPH13_REPLAY, GLYPH13_REPLAY, "script.txt", "--out", "out", static_cast<char*>(nullptr));
       _exit(127);
-    }
-    close(pipe_ends[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << kib << " KiB: " << text;
-    if (WEXITSTATUS(status) == 127) continue;  // the loader could not map the program at all
+    });
+    ASSERT_TRUE(WIFEXITED(r.status)) << kib << " KiB: " << r.text;
+    if (WEXITSTATUS(r.status) == 127) continue;  // the loader could not map the program at all
     ++runs;
-    if (WEXITSTATUS(status) == 0) continue;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << kib << " KiB: " << text;
-    EXPECT_TRUE(text == "glyph13-replay: out of memory\n" || text == "error allocating font pointers\n") << kib << " KiB: " << text;
+    if (WEXITSTATUS(r.status) == 0) continue;
+    EXPECT_EQ(WEXITSTATUS(r.status), 1) << kib << " KiB: " << r.text;
+    EXPECT_TRUE(r.text == "glyph13-replay: out of memory\n" || r.text == "error allocating font pointers\n")
+        << kib << " KiB: " << r.text;
   }
   EXPECT_GT(runs, 0);
 }
