@@ -131,8 +131,8 @@ bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std:
     for (int row = 0; row < cell_rows; ++row) {
       for (int column = 0; column < cell_rows; ++column) {
         const uint32_t x = s.cell_origin(code % 16) + column * s.scale, y = s.cell_origin(code / 16) + row * s.scale;
-        uint32_t colour, bad_x, bad_y;
-        if (!block_colour(p, x, y, s.scale, colour, bad_x, bad_y)) {
+        uint32_t colour = p.at(x, y), bad_x, bad_y;  // a block of one pixel is one colour
+        if (s.scale > 1 && !block_colour(p, x, y, s.scale, colour, bad_x, bad_y)) {
           return fail(r, where(in) + ": " + cell_text(code) + " is ambiguous: pixel (" + std::to_string(bad_x) + ", " +
                              std::to_string(bad_y) + ") is not the colour of the rest of its " +
                              std::to_string(s.scale) + "x" + std::to_string(s.scale) + " block");
