@@ -9,7 +9,7 @@
 
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
-  console-setup-linux bdf2psf dpkg-dev
+  console-setup-linux console-data bdf2psf dpkg-dev pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 SOAK_EVENTS ?= 1000000

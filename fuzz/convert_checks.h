@@ -133,7 +133,7 @@ inline std::string check_bdf(const uint8_t* data, size_t size) {
 }
 
 // Text grids: the plain grid and yaff.
-inline std::string check_text_grids(const uint8_t* data, size_t size) {
+inline std::string check_text(const uint8_t* data, size_t size) {
   const input in = as_input(data, size);
   const std::string problem = check_font_reader(in, read_txt, write_txt, table_variants());
   return problem.empty() ? check_font_reader(in, read_yaff, write_yaff, table_variants()) : "txt: " + problem;
@@ -268,7 +268,7 @@ inline std::string check_png(const uint8_t* data, size_t size) {
 }
 
 // The palette files: pal, GIMP's gpl and JASC's.
-inline std::string check_palettes(const uint8_t* data, size_t size) {
+inline std::string check_palette(const uint8_t* data, size_t size) {
   const input in = as_input(data, size);
   struct family {
     const char* name;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/file_bytes.h"
 #include "editor.h"
 #include "font.h"
 #include "mouse.h"
@@ -26,10 +27,7 @@ namespace reader_checks {
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 
-inline bytes read_bytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::file_bytes;
 
 inline void write_bytes(const fs::path& name, const uint8_t* data, size_t size) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -73,7 +71,7 @@ inline std::string font_round_trip(const uint8_t* data, size_t size) {
   if (read_font(font_file) != 1 || glyph_table() != expected) return "read_font did not read the file as it is";
   set_glyph_table(before);
   if (load(font_file) != 1 || glyph_table() != expected) return "load did not read the file as it is";
-  if (save(font_file) != 1 || read_bytes(file) != expected) return "save did not write the glyph table as it is";
+  if (save(font_file) != 1 || file_bytes(file) != expected) return "save did not write the glyph table as it is";
   set_glyph_table(pattern(font_file_size, 0xC3));
   if (load(font_file) != 1 || glyph_table() != expected) return "load did not read back what save wrote";
   return "";
@@ -156,7 +154,7 @@ inline std::string check_palette_file(const uint8_t* data, size_t size) {
     return "read_palette did not read the file as it is";
   }
   if (const std::string problem = check_palette_views(); !problem.empty()) return problem;
-  if (write_palette(palette_file) != 1 || read_bytes(file) != expected) return "write_palette did not write the palette as it is";
+  if (write_palette(palette_file) != 1 || file_bytes(file) != expected) return "write_palette did not write the palette as it is";
   std::fill(palette, palette + palette_size, 0);
   if (read_palette(palette_file) != 1 || !std::equal(expected.begin(), expected.end(), palette)) {
     return "read_palette did not read back what write_palette wrote";
@@ -196,14 +194,14 @@ inline bool short_enough(const std::string& text) {
 
 // The default font and palette as the build made them.
 inline const bytes& default_file(const char* name) {
-  static const bytes font_bytes = read_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt");
-  static const bytes palette_bytes = read_bytes(fs::path(GLYPH13_DEFAULTS) / "mode13h.pal");
+  static const bytes font_bytes = file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt");
+  static const bytes palette_bytes = file_bytes(fs::path(GLYPH13_DEFAULTS) / "mode13h.pal");
   return std::string(name) == "fnt8x8.fnt" ? font_bytes : palette_bytes;
 }
 
 // Reads the script; when it is read and short, runs it on the default font and palette in the
 // current folder, its dumps going to dump_folder, with the soak's checks on the run.
-inline std::string check_replay_script(const uint8_t* data, size_t size, const std::string& dump_folder) {
+inline std::string check_replay_script(const uint8_t* data, size_t size, const std::string& dump_folder = "dumps") {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
   if (!read_replay_script(text, error)) return names_a_line(error, text) ? "" : "a refusal without its line: " + error;

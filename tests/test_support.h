@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "file_bytes.h"
 #include "font.h"
 #include "mouse.h"
 #include "palette.h"
@@ -41,10 +42,7 @@ inline bool area_is(int x1, int y1, int x2, int y2, uint8_t color) {
   return true;
 }
 
-inline std::vector<uint8_t> file_bytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::file_bytes;
 
 inline void write_file(const fs::path& name, const std::vector<uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,15 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "../file_bytes.h"
+
 namespace convert_test {
 
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 
-inline bytes read_bytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::file_bytes;
 
 inline void write_bytes(const fs::path& name, const bytes& data) {
   std::ofstream out(name, std::ios::binary);
@@ -38,7 +38,7 @@ inline void write_text(const fs::path& name, const std::string& text) {
 }
 
 inline std::string read_text(const fs::path& name) {
-  const bytes b = read_bytes(name);
+  const bytes b = file_bytes(name);
   return {b.begin(), b.end()};
 }
 
@@ -76,6 +76,24 @@ inline std::vector<fs::path> debian_fonts() {
   for (const auto& entry : fs::directory_iterator("/usr/share/consolefonts")) {
     const std::string name = entry.path().filename();
     if (name.size() > 11 && name.compare(name.size() - 11, 11, "VGA8.psf.gz") == 0) fonts.push_back(entry.path());
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+// Every Debian console font of 8x8 glyphs, with a Unicode table or without: those above and the
+// 8-row fonts of console-data (koi8r-8x8, gr8x8, lat2-08, cp850-8x8 …); the build installs both packages.
+inline std::vector<fs::path> debian_8x8_fonts() {
+  std::vector<fs::path> fonts;
+  for (const auto& entry : fs::directory_iterator("/usr/share/consolefonts")) {
+    gzFile file = gzopen(entry.path().c_str(), "rb");
+    uint8_t header[32] = {};
+    const int got = file == nullptr ? 0 : gzread(file, header, sizeof header);
+    if (file != nullptr) gzclose(file);
+    const bool psf1_8x8 = got >= 4 && header[0] == 0x36 && header[1] == 0x04 && header[3] == 8;
+    const bool psf2_8x8 = got == 32 && header[0] == 0x72 && header[1] == 0xB5 && header[24] == 8 && header[25] == 0 &&
+                          header[28] == 8 && header[29] == 0;
+    if (psf1_8x8 || psf2_8x8) fonts.push_back(entry.path());
   }
   std::sort(fonts.begin(), fonts.end());
   return fonts;

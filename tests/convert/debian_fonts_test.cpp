@@ -1,5 +1,7 @@
 // Real fonts not written by us: the 8x8 console fonts of Debian's console-setup-linux convert to
-// fnt and back with every bitmap intact, and PSF, yaff and PSF2 carry their Unicode tables.
+// fnt and back with every bitmap intact, and PSF, yaff, PSF2 and BDF carry their Unicode tables;
+// with console-data's 8x8 fonts, BDF goes there and back exactly, and a font without a table keeps
+// its raw codes.
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -12,7 +14,7 @@ class convert_debian_fonts : public in_folder {
   static psf_font original(const fs::path& font) {
     const run_result r = run_shell("gzip -dc " + font.string() + " > original.psf");
     EXPECT_EQ(r.status, 0) << r.err;
-    return parse_psf(read_bytes("original.psf"));
+    return parse_psf(file_bytes("original.psf"));
   }
   static std::vector<bytes> first_256(const std::vector<bytes>& glyphs) {
     return {glyphs.begin(), glyphs.begin() + std::min<size_t>(glyphs.size(), 256)};
@@ -32,9 +34,9 @@ TEST_F(convert_debian_fonts, each_8x8_console_font_converts_to_fnt_and_back_with
     if (psf.count > 256) {
       EXPECT_NE(in.err.find("fall past code 255 and are dropped"), std::string::npos) << in.err;
     }
-    EXPECT_EQ(fnt_as_psf_glyphs(read_bytes("a.fnt")), first_256(psf.glyphs));
+    EXPECT_EQ(fnt_as_psf_glyphs(file_bytes("a.fnt")), first_256(psf.glyphs));
     ASSERT_EQ(convert("a.fnt back.psf").status, 0);
-    EXPECT_EQ(parse_psf(read_bytes("back.psf")).glyphs, first_256(psf.glyphs));
+    EXPECT_EQ(parse_psf(file_bytes("back.psf")).glyphs, first_256(psf.glyphs));
   }
 }
 
@@ -44,20 +46,57 @@ TEST_F(convert_debian_fonts, psf_yaff_and_psf2_carry_the_unicode_table_of_each_f
     const psf_font psf = original(font);
     const std::vector<std::set<std::u32string>> table(psf.table.begin(), psf.table.begin() + 256);
     ASSERT_EQ(convert(font.string() + " a.psf").status, 0);
-    const psf_font ours = parse_psf(read_bytes("a.psf"));
+    const psf_font ours = parse_psf(file_bytes("a.psf"));
     EXPECT_EQ(ours.version, 1);
     EXPECT_EQ(ours.glyphs, first_256(psf.glyphs));
     EXPECT_EQ(ours.table, table);
     ASSERT_EQ(convert(font.string() + " a.yaff").status, 0);
     ASSERT_EQ(convert("a.yaff b.psf").status, 0);
-    EXPECT_EQ(read_bytes("b.psf"), read_bytes("a.psf"));
+    EXPECT_EQ(file_bytes("b.psf"), file_bytes("a.psf"));
     ASSERT_EQ(convert("a.yaff c.psfu.gz --psf2").status, 0);
     ASSERT_EQ(run_shell("gzip -dc c.psfu.gz > c.psf").status, 0);
-    const psf_font two = parse_psf(read_bytes("c.psf"));
+    const psf_font two = parse_psf(file_bytes("c.psf"));
     EXPECT_EQ(two.version, 2);
     EXPECT_EQ(two.glyphs, ours.glyphs);
     EXPECT_EQ(two.table, table);
   }
+}
+
+TEST_F(convert_debian_fonts, psf_to_bdf_and_back_to_psf_fnt_and_bdf_is_exact_for_each_font) {
+  fs::create_directory("again");
+  const std::vector<fs::path> fonts = debian_8x8_fonts();
+  ASSERT_GE(fonts.size(), 45u) << "console-setup-linux and console-data are not installed";
+  for (const fs::path& font : fonts) {
+    SCOPED_TRACE(font.string());
+    ASSERT_EQ(convert(font.string() + " a.psf").status, 0);
+    ASSERT_EQ(convert(font.string() + " a.fnt").status, 0);
+    ASSERT_EQ(convert(font.string() + " a.bdf").status, 0);
+    const run_result back = convert("a.bdf b.psf");
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(file_bytes("b.psf"), file_bytes("a.psf"));
+    ASSERT_EQ(convert("a.bdf b.fnt").status, 0);
+    EXPECT_EQ(file_bytes("b.fnt"), file_bytes("a.fnt"));
+    ASSERT_EQ(convert("a.bdf again/a.bdf").status, 0);
+    EXPECT_EQ(file_bytes("again/a.bdf"), file_bytes("a.bdf"));
+  }
+}
+
+TEST_F(convert_debian_fonts, a_font_without_a_table_keeps_its_raw_codes_in_bdf_and_psf2) {
+  // console-data's Cyrillic font of the KOI8-R order comes without a table: code 193 is 'а'.
+  const std::string koi8r = "/usr/share/consolefonts/koi8r-8x8.psf.gz";
+  ASSERT_EQ(convert(koi8r + " koi8r.psf").status, 0);
+  ASSERT_TRUE(parse_psf(file_bytes("koi8r.psf")).table.empty());
+  const run_result r = convert(koi8r + " koi8r.bdf");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("has no Unicode table, so koi8r.bdf keeps its raw codes (--codepage 437 gives it code page 437's)"),
+            std::string::npos) << r.err;
+  const std::string bdf = read_text("koi8r.bdf");
+  EXPECT_NE(bdf.find("CHARSET_REGISTRY \"FontSpecific\""), std::string::npos);
+  EXPECT_NE(bdf.find("STARTCHAR code193\nENCODING 193\n"), std::string::npos);
+  ASSERT_EQ(convert("koi8r.psf koi8r2.psf --psf2").status, 0);
+  EXPECT_TRUE(parse_psf(file_bytes("koi8r2.psf")).table.empty());
+  ASSERT_EQ(convert("koi8r.psf with437.psf --codepage 437").status, 0);
+  EXPECT_EQ(parse_psf(file_bytes("with437.psf")).table.size(), 256u);
 }
 
 }  // namespace

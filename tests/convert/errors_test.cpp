@@ -51,12 +51,12 @@ struct bad_case {
 TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_nothing_is_written) {
   bytes unicode_cut = psf1(2, 8, 2048);
   unicode_cut.insert(unicode_cut.end(), {0x41, 0x00, 0xFF, 0xFF, 0x42});
-  const bytes wide = psf2_header(9, 8), tall = psf1(0, 16, 4096), few = psf1(0, 8, 100);
+  const bytes wide = psf2_header(9, 8), tall = psf1(0, 16, 4096), few = psf1(0, 8, 100), narrow = psf2_header(6, 12);
   std::string emoji = "0x41:\nu+1F600:\n", glyph_a = "= 65\n";
   for (int r = 0; r < 8; ++r) emoji += "    ........\n", glyph_a += "........\n";
   // A PNG header that claims far more pixels than its few bytes can hold.
   const std::filesystem::path huge_file = std::filesystem::path(GLYPH13_SOURCE_DIR) / "tests/regressions/convert_png_fuzz/huge_header.png";
-  const bytes huge_bytes = read_bytes(huge_file);
+  const bytes huge_bytes = file_bytes(huge_file);
   std::string huge_png(huge_bytes.begin(), huge_bytes.end());
   const bad_case cases[] = {
       {"zero.psf", std::string(2048, '\0'), "out.fnt", "zero.psf: offset 0: not a PSF font (no PSF1 or PSF2 magic number)"},
@@ -68,6 +68,8 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
        "wide.psf: offset 28: the glyphs are 9 pixels wide; glyph13 holds 8"},
       {"tall.psf", std::string(tall.begin(), tall.end()), "out.fnt",
        "tall.psf: the glyphs are 8x16; glyph13 holds 8 rows: pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)"},
+      {"narrow.psf", std::string(narrow.begin(), narrow.end()), "out.fnt",
+       "narrow.psf: the glyphs are 6x12; glyph13 holds 8 rows: pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)"},
       {"broken.psf.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x01\x02", 12), "out.fnt",
        "broken.psf.gz: offset 12: the gzip data ends early"},
       {"wide.bdf", bdf_with("STARTCHAR wide\nENCODING 65\nBBX 9 8 0 -1\nBITMAP\n"), "out.fnt",
@@ -78,6 +80,9 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
        "open.bdf: line 4: the file ends inside glyph 'A'"},
       {"value.h", "static const uint8_t f[1][8] = {\n  {1, 2, 3, 4, 5, 6, 7, 300},\n};\n", "out.fnt",
        "value.h: line 2: '300' is not a byte value 0-255"},
+      {"junk.h", "const unsigned char f[] = {1, \x01};\n", "out.fnt", "junk.h: line 1: '\\x01' is not a byte value 0-255"},
+      {"empty.png", "", "out.fnt", "empty.png: an empty file, not a PNG image"},
+      {"text.png", "GIF89a", "out.fnt", "text.png: offset 0: not a PNG image (no PNG signature)"},
       {"count.h", "const unsigned char f[] = {1, 2, 3};\n", "out.fnt",
        "count.h: line 1: the array has 3 values, no whole number of 8-byte glyphs"},
       {"row.txt", "= 65\n........\n..#.x...\n", "out.fnt", "row.txt: line 3: row 1 of code 65 is not eight '#' or '.'"},
@@ -91,8 +96,25 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
        "--offset or --height)"},
       {"few.bin", std::string(1000, '\0'), "out.fnt --count 256",
        "few.bin: offset 1000: the file ends here; 256 glyphs of 8 rows from offset 0 need 2048 bytes"},
+      {"huge.bdf", bdf_with("STARTCHAR A\nENCODING 65\nBBX 8 8 0 -9223372036854775807\nBITMAP\n"), "out.fnt",
+       "huge.bdf: line 8: BBX -9223372036854775807 is out of range (at most 16777216 either way)"},
+      {"ascent.bdf", "STARTFONT 2.1\nSTARTPROPERTIES 1\nFONT_ASCENT 9223372036854775807\nENDPROPERTIES\n", "out.fnt",
+       "ascent.bdf: line 3: FONT_ASCENT 9223372036854775807 is out of range (at most 16777216 either way)"},
+      {"box.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 99999999999999999999 8 0 -1\n", "out.fnt",
+       "box.bdf: line 2: FONTBOUNDINGBOX 99999999999999999999 is out of range (at most 16777216 either way)"},
+      {"none.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 0\nENDFONT\n", "out.fnt", "none.bdf: no glyph in it (no STARTCHAR)"},
+      {"huge.txt", "= 99999999999999999999\n", "out.fnt", "huge.txt: line 1: expected '= CODE' with a decimal CODE 0-255"},
+      {"huge.yaff", "0x99999999999999999999:\n    ........\n", "out.fnt",
+       "huge.yaff: line 1: '0x99999999999999999999' is not a codepoint label"},
+      {"huge.pal", "JASC-PAL\r\n0100\r\n99999999999999999999\r\n", "out.gpl", "huge.pal: line 3: expected the number of colours"},
+      {"empty.txt", "", "out.fnt", "empty.txt: no glyph in it (no '= CODE' block)"},
+      {"comments.txt", "# a comment\n\n# and another\n", "out.fnt", "comments.txt: no glyph in it (no '= CODE' block)"},
+      {"empty.yaff", "", "out.fnt", "empty.yaff: no glyph in it (no label with rows of '@' and '.')"},
+      {"prose.yaff", "This is a letter, not a font.\nIt has two lines.\n", "out.fnt",
+       "prose.yaff: no glyph in it (no label with rows of '@' and '.')"},
       {"in.fnt", std::string(2048, '\0'), "out.pal", "cannot convert a font (fnt) to a palette (pal)"},
       {"in.fnt", std::string(2048, '\0'), "out.psf --grid", "--grid means nothing for fnt to psf"},
+      {"in.fnt", std::string(2048, '\0'), "out.bin --offset 8", "--offset means nothing for writing raw (only for reading it)"},
       {"in.fnt", std::string(2048, '\0'), "out.psf --bit-order middle", "--bit-order middle: expected msb or lsb"},
       {"in.fnt", std::string(2048, '\0'), "out.psf --rows 9", "--rows 9: expected 8"},
       {"in.fnt", std::string(2048, '\0'), "out.psf --frobnicate", "--frobnicate: no such option (see --help)"},
@@ -155,6 +177,7 @@ TEST_F(convert_errors, what_a_format_cannot_hold_is_said_and_the_conversion_goes
   write_bytes("long.fnt", bytes(2100, 0));
   write_bytes("long.bin", bytes(2100, 0));
   write_bytes("tall.f16", bytes(4096, 0x18));
+  write_bytes("plain.psf", psf1(0, 8, 2048));
   write_text("seq.yaff", "0x41:\nu+0041, u+0301:\n" + std::string("    ........\n") + "    ........\n    ........\n"
                          "    ........\n    ........\n    ........\n    ........\n    ........\n");
   const note_case cases[] = {
@@ -167,7 +190,9 @@ TEST_F(convert_errors, what_a_format_cannot_hold_is_said_and_the_conversion_goes
        "/usr/share/consolefonts/Uni2-VGA8.psf.gz: 256 glyphs with ink fall past code 255 and are dropped"},
       {"tall.f16 out.fnt --rows 8 --cut 4", "tall.f16: kept rows 4 to 11 of the 8x16 glyphs; the ink in the other rows is dropped"},
       {"short.fnt out.bin --count 96", "out.bin: 32 glyphs with ink outside codes 32 to 127 are not written"},
-      {"seq.yaff out.bdf", "out.bdf: BDF holds no character sequences: 1 are dropped"},
+      {"seq.yaff out.bdf", "out.bdf: BDF holds no character sequences: 1 is dropped"},
+      {"plain.psf out.bdf", "plain.psf: has no Unicode table, so out.bdf keeps its raw codes (--codepage 437 gives it code page 437's)"},
+      {"plain.psf out.yaff", "plain.psf: has no Unicode table, so out.yaff keeps its raw codes (--codepage 437 gives it code page 437's)"},
   };
   for (const note_case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -175,6 +200,31 @@ TEST_F(convert_errors, what_a_format_cannot_hold_is_said_and_the_conversion_goes
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(std::string("glyph13-convert: ") + c.note + "\n"), std::string::npos) << r.err;
   }
+}
+
+TEST_F(convert_errors, a_file_behind_a_folder_that_cannot_be_searched_is_denied_not_missing) {
+  fs::create_directory("locked");
+  write_bytes("locked/in.fnt", bytes(2048, 0));
+  fs::permissions(".", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("locked", fs::perms::none);
+  // Root may search any folder: the run takes another user's rights then.
+  const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const run_result r = run_shell(as_user + GLYPH13_CONVERT + " locked/in.fnt - --to psf");
+  fs::permissions("locked", fs::perms::owner_all);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyph13-convert: locked/in.fnt: permission denied (a folder on its path cannot be searched)\n");
+}
+
+TEST_F(convert_errors, help_names_every_format_the_file_names_that_tell_it_and_what_ink_means_when_reading) {
+  const run_result r = convert("--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* part : {"fonts: fnt raw psf bdf png h yaff txt; palettes: pal gpl jasc swatch\n",
+                           "raw .f08 .f14 .f16 .bin .rom .chr; psf .psf .psfu;", "reading a sheet, which colour is ink",
+                           "  --offset N             raw input: where the glyphs start\n"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  }
+  const run_result bad = convert("in.fnt out.fnt --to nothing");
+  EXPECT_EQ(bad.err, "glyph13-convert: --to nothing: expected one of fnt raw psf bdf png h yaff txt pal gpl jasc swatch\n");
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ fs::path readme_sheet() { return fs::path(GLYPH13_SOURCE_DIR) / "docs" / "font.p
 TEST_F(font_sheet, the_readme_sheet_reads_back_as_the_default_font) {
   const run_result r = convert(readme_sheet().string() + " back.fnt --scale 4");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read_bytes("back.fnt"), read_bytes(default_font()))
+  EXPECT_EQ(file_bytes("back.fnt"), file_bytes(default_font()))
       << "make the sheet again: glyph13-convert build/defaults/fnt8x8.fnt docs/font.png --scale 4";
 }
 
 TEST_F(font_sheet, the_readme_sheet_is_16_by_16_characters_at_4x) {
-  const bytes png = read_bytes(readme_sheet());
+  const bytes png = file_bytes(readme_sheet());
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(bytes(png.begin() + 16, png.begin() + 24), (bytes{0, 0, 2, 0, 0, 0, 2, 0}));  // 512 x 512
 }

@@ -1,6 +1,7 @@
 // Inputs written by other hands than ours: a BDF with tight glyph boxes, unencoded glyphs and a
 // registry of the font's own, a yaff with comments, properties, tags and character labels, a C header
-// of 128 glyphs in another style, and an 8x16 ROM cut to 8 rows.
+// of 128 glyphs in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made
+// dark on light or in colours.
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -42,8 +43,8 @@ TEST_F(convert_foreign_inputs, a_bdf_with_tight_boxes_places_each_glyph_by_its_b
              "STARTCHAR extra\nENCODING -1\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n");
   const run_result r = convert("tight.bdf out.fnt");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("1 glyphs have no place among the 256 codes of code page 437 and are dropped"), std::string::npos);
-  const bytes fnt = read_bytes("out.fnt");
+  EXPECT_NE(r.err.find("1 glyph has no place among the 256 codes of code page 437 and is dropped"), std::string::npos);
+  const bytes fnt = file_bytes("out.fnt");
   EXPECT_EQ(drawn(fnt, 65), letter_a);
   EXPECT_EQ(drawn(fnt, 66), "........\n........\n........\n........\n........\n........\n......##\n.......#\n");
 
@@ -54,7 +55,7 @@ TEST_F(convert_foreign_inputs, a_bdf_with_tight_boxes_places_each_glyph_by_its_b
              "CHARSET_ENCODING \"0\"\nENDPROPERTIES\nCHARS 1\n"
              "STARTCHAR x\nENCODING 130\nBBX 8 8 0 -1\nBITMAP\nFF\n00\n00\n00\n00\n00\n00\n01\nENDCHAR\nENDFONT\n");
   ASSERT_EQ(convert("own.bdf out2.fnt").status, 0);
-  EXPECT_EQ(drawn(read_bytes("out2.fnt"), 130), "########\n........\n........\n........\n........\n........\n........\n.......#\n");
+  EXPECT_EQ(drawn(file_bytes("out2.fnt"), 130), "########\n........\n........\n........\n........\n........\n........\n.......#\n");
 }
 
 TEST_F(convert_foreign_inputs, a_yaff_with_comments_properties_tags_and_character_labels_reads_its_glyphs) {
@@ -73,11 +74,11 @@ TEST_F(convert_foreign_inputs, a_yaff_with_comments_properties_tags_and_characte
              "\nu+03B1, u+0301:\n    -\n");
   const run_result r = convert("other.yaff out.fnt");
   ASSERT_EQ(r.status, 0) << r.err;
-  const bytes fnt = read_bytes("out.fnt");
+  const bytes fnt = file_bytes("out.fnt");
   EXPECT_EQ(drawn(fnt, 65), letter_a);
   EXPECT_EQ(drawn(fnt, 1), letter_a);
   EXPECT_EQ(drawn(fnt, 2), letter_a);
-  EXPECT_NE(r.err.find("1 glyphs have no place among the 256 codes and are dropped"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 glyph has no place among the 256 codes and is dropped"), std::string::npos) << r.err;
 }
 
 TEST_F(convert_foreign_inputs, a_c_header_of_128_glyphs_in_another_style_fills_the_first_codes) {
@@ -90,7 +91,7 @@ TEST_F(convert_foreign_inputs, a_c_header_of_128_glyphs_in_another_style_fills_t
   header += "};\n";
   write_text("basic.h", header);
   ASSERT_EQ(convert("basic.h out.fnt").status, 0);
-  const bytes fnt = read_bytes("out.fnt");
+  const bytes fnt = file_bytes("out.fnt");
   EXPECT_EQ(bytes(fnt.begin() + 8 * 65, fnt.begin() + 8 * 66), (bytes{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(bytes(fnt.begin() + 1024, fnt.end()), bytes(1024, 0));
 }
@@ -108,9 +109,47 @@ TEST_F(convert_foreign_inputs, an_8x16_rom_is_cut_to_the_8_rows_with_the_most_in
   r = convert("vga.rom out.fnt --rows 8");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("kept rows 3 to 10"), std::string::npos) << r.err;
-  EXPECT_EQ(drawn(read_bytes("out.fnt"), 200), "#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n");
+  EXPECT_EQ(drawn(file_bytes("out.fnt"), 200), "#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n#.......\n");
   ASSERT_EQ(convert("vga.rom out.fnt --rows 8 --cut 7").status, 0);
-  EXPECT_EQ(drawn(read_bytes("out.fnt"), 0), "#.......\n#.......\n#.......\n#.......\n........\n........\n........\n.......#\n");
+  EXPECT_EQ(drawn(file_bytes("out.fnt"), 0), "#.......\n#.......\n#.......\n#.......\n........\n........\n........\n.......#\n");
+}
+
+TEST_F(convert_foreign_inputs, a_sheet_takes_its_paper_from_the_sheet_itself_whatever_its_colours) {
+  struct sheet_case {
+    const char* font;     // default, or random: no empty cell and half the pixels ink
+    const char* recolour; // ImageMagick's options from our white-on-black sheet
+    const char* ink;      // --ink given when reading, or ""
+    bool inverted;        // the font comes back inverted
+    const char* note;     // a note on standard error, or ""; with a note either reading will do
+  };
+  const sheet_case cases[] = {
+      {"default", "-negate", "", false, ""},
+      {"default", "+level-colors green,red", "", false, ""},
+      {"default", "+level-colors white,black", "", false, ""},
+      {"default", "-negate", "--ink light", true, ""},
+      {"default", "-negate", "--ink dark", false, ""},
+      {"random", "-negate", "--ink dark", false, ""},
+      {"random", "-negate", "", false, "% of the pixels are"},
+  };
+  write_bytes("random.fnt", random_font(21));
+  fs::copy_file(default_font(), "default.fnt");
+  for (const sheet_case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + c.recolour + " " + c.ink);
+    ASSERT_EQ(convert(std::string(c.font) + ".fnt ours.png --scale 2").status, 0);
+    ASSERT_EQ(run_shell(std::string("convert ours.png ") + c.recolour + " theirs.png").status, 0);
+    const run_result r = convert(std::string("theirs.png back.fnt ") + c.ink);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bytes font = file_bytes(std::string(c.font) + ".fnt");
+    bytes inverse = font;
+    for (uint8_t& b : inverse) b = static_cast<uint8_t>(~b);
+    if (*c.note == '\0') {
+      EXPECT_EQ(file_bytes("back.fnt"), c.inverted ? inverse : font);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(file_bytes("back.fnt") == font || file_bytes("back.fnt") == inverse);
+      EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace

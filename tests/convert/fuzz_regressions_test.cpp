@@ -16,8 +16,8 @@ struct family {
 constexpr family families[] = {
     {"convert_psf_fuzz", convert_checks::check_psf},         {"convert_gzip_fuzz", convert_checks::check_gzip},
     {"convert_bdf_fuzz", convert_checks::check_bdf},         {"convert_png_fuzz", convert_checks::check_png},
-    {"convert_raw_fuzz", convert_checks::check_raw},         {"convert_text_fuzz", convert_checks::check_text_grids},
-    {"convert_header_fuzz", convert_checks::check_header},   {"convert_palette_fuzz", convert_checks::check_palettes},
+    {"convert_raw_fuzz", convert_checks::check_raw},         {"convert_text_fuzz", convert_checks::check_text},
+    {"convert_header_fuzz", convert_checks::check_header},   {"convert_palette_fuzz", convert_checks::check_palette},
     {"convert_probe_fuzz", convert_checks::check_probe}};
 
 class convert_fuzz_regressions : public convert_test::in_folder {};
@@ -27,7 +27,7 @@ TEST_F(convert_fuzz_regressions, every_reader_family_takes_its_inputs) {
     const std::vector<std::filesystem::path> files = regression_inputs::inputs_of(f.target);
     EXPECT_FALSE(files.empty()) << "no inputs for " << f.target;
     for (const std::filesystem::path& file : files) {
-      const convert_test::bytes input = convert_test::read_bytes(file);
+      const convert_test::bytes input = convert_test::file_bytes(file);
       EXPECT_EQ(f.check(input.data(), input.size()), "") << file;
     }
   }

@@ -1,8 +1,10 @@
-// Our output as other programs read it: FreeType loads our BDF and draws each glyph as we wrote
-// it; Debian's bdf2psf turns our BDF into a console font with the same glyphs as our own PSF; a
-// C++ compiler takes our header; and our code page 437 is the C library's.
+// Our output as other programs read it, and theirs as we read it: FreeType loads our BDF and draws
+// each glyph as we wrote it, and we place the glyphs of BDFs made by otf2bdf and pcf2bdf, and of
+// BDFs written in their and FontForge's styles, where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
+// same glyphs as our own PSF; a C++ compiler takes our header; and our code page 437 is the C library's.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BDF_H
 #include <iconv.h>
 
 #include "convert.h"
@@ -43,6 +45,102 @@ TEST_F(convert_other_tools, freetype_loads_our_bdf_and_finds_every_glyph_by_its_
   FT_Done_FreeType(library);
 }
 
+// A foreign BDF, written out as it stands or made by the tool itself, and the left edge of the 8x8
+// cell it describes (the origin, or the left of a font bounding box that reaches left of it); the
+// cell's top is FONT_ASCENT above the baseline.
+struct foreign_bdf {
+  const char* style;
+  std::string text;     // the file; empty when the command makes it
+  const char* command;  // makes in.bdf
+  long cell_left;
+};
+
+// The BDF's glyphs as FreeType draws them, placed in the cell: the code (the character under code
+// page 437 for a Unicode font, the charcode itself otherwise) and 8 rows, bit 0 the leftmost pixel.
+std::map<int, bytes> freetype_cells(FT_Face face, long cell_left) {
+  BDF_PropertyRec ascent, registry;
+  EXPECT_EQ(FT_Get_BDF_Property(face, "FONT_ASCENT", &ascent), 0);
+  const bool unicode = FT_Get_BDF_Property(face, "CHARSET_REGISTRY", &registry) == 0 &&
+                       std::string(registry.u.atom) == "ISO10646";
+  std::map<int, bytes> cells;
+  FT_UInt index;
+  for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+    EXPECT_EQ(FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+    const FT_GlyphSlot g = face->glyph;
+    bytes cell(8, 0);
+    for (unsigned y = 0; y < g->bitmap.rows; ++y) {
+      for (unsigned x = 0; x < g->bitmap.width; ++x) {
+        if (!(g->bitmap.buffer[y * g->bitmap.pitch + x / 8] >> (7 - x % 8) & 1)) continue;
+        const long row = ascent.u.integer - g->bitmap_top + y, column = g->bitmap_left - cell_left + x;
+        EXPECT_TRUE(row >= 0 && row < 8 && column >= 0 && column < 8) << c;
+        cell[row] |= static_cast<uint8_t>(1 << column);
+      }
+    }
+    const std::optional<int> code = unicode ? cp437_code(static_cast<char32_t>(c)) : std::optional<int>(c);
+    if (code) cells[*code] = cell;
+  }
+  return cells;
+}
+
+// otf2bdf on an outline font of Debian's fonts-dejavu-core, printable ASCII at 7 pixels.
+#define OTF2BDF "otf2bdf -p 7 -r 72 -c C -l '32_126' /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+
+TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_draws_them) {
+  const std::string head = "STARTFONT 2.1\n", size = "SIZE 8 75 75\n";
+  const foreign_bdf fonts[] = {
+      // FontForge trims the font's bounding box to the ink: no glyph uses column 0.
+      {"FontForge", head + "FONT -FontForge-Trim-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\n" + size + "FONTBOUNDINGBOX 7 8 1 -1\n"
+       "STARTPROPERTIES 4\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+       "ENDPROPERTIES\nCHARS 3\n"
+       "STARTCHAR uni263A\nENCODING 9786\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 6 2 1 5\nBITMAP\n60\nFC\nENDCHAR\n"
+       "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 5 7 1 0\nBITMAP\n20\n50\n88\n88\nF8\n88\n88\nENDCHAR\n"
+       "STARTCHAR underscore\nENCODING 95\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 7 1 1 -1\nBITMAP\nFE\nENDCHAR\nENDFONT\n",
+       "", 0},
+      // Written as pcf2bdf writes the PCF's ink metrics: full-height boxes of varying width, a Latin-1 registry.
+      {"pcf2bdf", head + "FONT -misc-fixed-medium-r-normal--8-80-75-75-c-80-iso8859-1\n" + size + "FONTBOUNDINGBOX 8 8 0 -1\n"
+       "STARTPROPERTIES 4\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO8859\"\nCHARSET_ENCODING \"1\"\n"
+       "ENDPROPERTIES\nCHARS 2\n"
+       "STARTCHAR bar\nENCODING 124\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 1 8 3 -1\nBITMAP\n80\n80\n80\n80\n80\n80\n80\n80\nENDCHAR\n"
+       "STARTCHAR eacute\nENCODING 233\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 6 6 1 0\nBITMAP\n10\n20\n78\nFC\n80\n78\nENDCHAR\nENDFONT\n",
+       "", 0},
+      // Written as otf2bdf boxes each glyph tightly; its font box reaches one column left of the origin.
+      {"otf2bdf", head + "FONT -FreeType-Outline-Medium-R-Normal--8-80-75-75-P-80-ISO10646-1\n" + size + "FONTBOUNDINGBOX 8 8 -1 -2\n"
+       "STARTPROPERTIES 4\nFONT_ASCENT 6\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+       "ENDPROPERTIES\nCHARS 2\n"
+       "STARTCHAR g\nENCODING 103\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 5 6 0 -2\nBITMAP\n78\n88\n88\n78\n08\n70\nENDCHAR\n"
+       "STARTCHAR j\nENCODING 106\nSWIDTH 375 0\nDWIDTH 4 0\nBBX 3 8 -1 -2\nBITMAP\n20\n00\n20\n20\n20\n20\n20\nC0\nENDCHAR\nENDFONT\n",
+       "", -1},
+      // The tools themselves: otf2bdf renders DejaVu Sans Mono at 7 pixels, tightly boxed (its exit
+      // status is not 0 even when it succeeds: the file tells); bdftopcf compiles that to PCF and
+      // pcf2bdf turns it back into BDF.
+      {"otf2bdf run", "", OTF2BDF " -o in.bdf || test -s in.bdf", 0},
+      {"pcf2bdf run", "", "{ " OTF2BDF " -o otf.bdf || test -s otf.bdf; } && bdftopcf -o in.pcf otf.bdf && pcf2bdf -o in.bdf in.pcf",
+       0},
+  };
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const foreign_bdf& f : fonts) {
+    SCOPED_TRACE(f.style);
+    if (f.text.empty()) {
+      const run_result made = run_shell(f.command);
+      ASSERT_EQ(made.status, 0) << f.command << ": " << made.err;
+    } else {
+      write_text("in.bdf", f.text);
+    }
+    const run_result r = convert("in.bdf out.fnt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, "in.bdf", 0, &face), 0);
+    const std::map<int, bytes> cells = freetype_cells(face, f.cell_left);
+    EXPECT_GE(cells.size(), 2u);
+    EXPECT_EQ(r.err.find("reaches outside"), std::string::npos);
+    const bytes fnt = file_bytes("out.fnt");
+    for (const auto& [code, cell] : cells) EXPECT_EQ(bytes(fnt.begin() + 8 * code, fnt.begin() + 8 * code + 8), cell) << code;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+
 // A bdf2psf character set: the Unicode characters of code page 437, one a line.
 void write_cp437_set(const fs::path& name) {
   std::string text;
@@ -55,7 +153,7 @@ void write_cp437_set(const fs::path& name) {
 }
 
 TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf) {
-  for (const bytes& font : {read_bytes(default_font()), random_font(8)}) {
+  for (const bytes& font : {file_bytes(default_font()), random_font(8)}) {
     write_bytes("in.fnt", font);
     ASSERT_EQ(convert("in.fnt a.bdf").status, 0);
     ASSERT_EQ(convert("in.fnt ours.psf").status, 0);
@@ -64,8 +162,8 @@ TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf
     const run_result r = run_shell("bdf2psf --fb a.bdf none.equivalents cp437.set 256 theirs.psf");
     ASSERT_EQ(r.status, 0) << "bdf2psf (Debian package bdf2psf) failed: " << r.err;
     EXPECT_EQ(r.err, "");
-    const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(read_bytes("theirs.psf")));
-    const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(read_bytes("ours.psf")));
+    const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(file_bytes("theirs.psf")));
+    const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(file_bytes("ours.psf")));
     EXPECT_EQ(ours.size(), 256u);
     for (const auto& [u, glyph] : ours) {
       if (u == 0) continue;  // bdf2psf leaves U+0000 out of its table
@@ -83,8 +181,8 @@ TEST_F(convert_other_tools, a_debian_font_through_our_bdf_and_bdf2psf_keeps_its_
   const run_result r = run_shell(
       "bdf2psf a.bdf /usr/share/bdf2psf/standard.equivalents /usr/share/bdf2psf/fontsets/Lat15.256 256 theirs.psf");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(read_bytes("theirs.psf")));
-  const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(read_bytes("ours.psf")));
+  const std::map<char32_t, bytes> theirs = glyphs_by_unicode(parse_psf(file_bytes("theirs.psf")));
+  const std::map<char32_t, bytes> ours = glyphs_by_unicode(parse_psf(file_bytes("ours.psf")));
   size_t same = 0;
   for (const auto& [u, glyph] : theirs) {
     if (!ours.count(u)) continue;  // a character bdf2psf drew through an equivalence
@@ -110,7 +208,7 @@ TEST_F(convert_other_tools, a_compiler_takes_our_header_in_each_layout_and_gets_
     ASSERT_EQ(convert(std::string("in.fnt font.h --name my_font --layout ") + c.layout).status, 0);
     const run_result built = run_shell(std::string(GLYPH13_CXX) + " -Wall -Werror -o dump dump.cpp && ./dump > got.bin");
     ASSERT_EQ(built.status, 0) << built.err;
-    const bytes got = read_bytes("got.bin");
+    const bytes got = file_bytes("got.bin");
     ASSERT_EQ(got.size(), 2048u);
     for (int k = 0; k < 256; ++k) {
       for (int r = 0; r < 8; ++r) {

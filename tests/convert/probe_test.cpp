@@ -1,5 +1,6 @@
 // --probe on headerless blobs: the Debian console fonts stored MSB-first, LSB-first and by
 // columns, a font behind a header, a font of printable ASCII alone, and data that is no font.
+#include "convert.h"
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -37,7 +38,7 @@ TEST_F(convert_probe, picks_the_bit_order_and_layout_of_each_debian_font_stored_
       ASSERT_EQ(best(r), b.best) << r.out;
       // The line works as it stands.
       ASSERT_EQ(convert("blob back.fnt " + best(r)).status, 0);
-      EXPECT_EQ(read_bytes("back.fnt"), read_bytes("font.fnt"));
+      EXPECT_EQ(file_bytes("back.fnt"), file_bytes("font.fnt"));
     }
   }
 }
@@ -45,7 +46,7 @@ TEST_F(convert_probe, picks_the_bit_order_and_layout_of_each_debian_font_stored_
 TEST_F(convert_probe, finds_a_font_behind_a_header_or_of_printable_ascii_alone_and_draws_it) {
   ASSERT_EQ(convert("/usr/share/consolefonts/Lat15-VGA8.psf.gz font.f08").status, 0);
   bytes with_header = {'H', 'D', 'R', '!'};
-  const bytes font = read_bytes("font.f08");
+  const bytes font = file_bytes("font.f08");
   with_header.insert(with_header.end(), font.begin(), font.end());
   write_bytes("header.bin", with_header);
   const run_result r = convert("--probe header.bin");
@@ -68,6 +69,64 @@ TEST_F(convert_probe, says_so_when_nothing_reads_as_a_font) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(best(r).rfind("none", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "glyph13-convert: noise.bin: nothing in it reads as an 8x8 font\n");
+}
+
+// Blobs cut from the Debian 8x8 fonts as they come in ROMs and files: each layout, headers and
+// tails of many lengths (most not multiples of 8), 256, 128 or 96 glyphs. The probe names the
+// right options for at least 99% of them (the README gives the figure).
+TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generated_blobs) {
+  struct layout_case {
+    byte_run run;
+    bit_order order;
+    const char* options;
+  };
+  const layout_case layouts[] = {{byte_run::row, bit_order::msb, "--bit-order msb"},
+                                 {byte_run::row, bit_order::lsb, "--bit-order lsb"},
+                                 {byte_run::column, bit_order::lsb, "--layout column --bit-order lsb"},
+                                 {byte_run::column, bit_order::msb, "--layout column --bit-order msb"}};
+  const long headers[] = {0, 3, 4, 7, 13, 32, 100}, tails[] = {0, 5, 333};
+  const struct { long count, first; } sets[] = {{256, 0}, {128, 0}, {96, 32}};
+  std::mt19937 random(17);
+  long right = 0, total = 0;
+  std::string wrong;
+  for (const fs::path& path : debian_8x8_fonts()) {
+    if (path.filename().string().rfind("brl-", 0) == 0) continue;  // braille: no letters to recognise
+    input file;
+    report r;
+    font_data font;
+    ASSERT_TRUE(load_input(path.string(), file, r) && read_psf(file, options{}, font, r)) << r.error;
+    for (const layout_case& l : layouts) {
+      for (long header : headers) {
+        for (long tail : tails) {
+          for (const auto& set : sets) {
+            input blob;
+            blob.name = "blob";
+            for (long i = 0; i < header; ++i) blob.bytes.push_back(static_cast<uint8_t>(random()));
+            for (long code = set.first; code < set.first + set.count; ++code) {
+              uint8_t bytes[8];
+              glyph_to_bytes(font.glyphs[code], l.run, l.order, bytes);
+              blob.bytes.insert(blob.bytes.end(), bytes, bytes + 8);
+            }
+            for (long i = 0; i < tail; ++i) blob.bytes.push_back(static_cast<uint8_t>(random()));
+            const std::string expected = std::string("\nbest: --from raw ") + l.options + " --count " +
+                                         std::to_string(set.count) + " --offset " + std::to_string(header) + "\n";
+            std::string text;
+            probe(blob, text);
+            ++total;
+            if (text.find(expected) != std::string::npos) {
+              ++right;
+            } else if (wrong.size() < 2000) {
+              wrong += path.filename().string() + " " + l.options + " header " + std::to_string(header) + " tail " +
+                       std::to_string(tail) + " count " + std::to_string(set.count) + ": " +
+                       text.substr(text.rfind("best:")) ;
+            }
+          }
+        }
+      }
+    }
+  }
+  std::printf("probe: %ld of %ld blobs right (%.1f%%)\n", right, total, 100.0 * right / total);
+  EXPECT_GE(right * 100, total * 99) << wrong;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ constexpr trip font_trips[] = {
 class convert_round_trips : public in_folder {};
 
 TEST_F(convert_round_trips, fnt_to_every_font_format_and_back_gives_the_same_2048_bytes) {
-  const std::vector<bytes> fonts = {read_bytes(default_font()), random_font(1), random_font(2)};
+  const std::vector<bytes> fonts = {file_bytes(default_font()), random_font(1), random_font(2)};
   ASSERT_EQ(fonts[0].size(), 2048u);
   for (const bytes& font : fonts) {
     write_bytes("in.fnt", font);
@@ -52,7 +52,7 @@ TEST_F(convert_round_trips, fnt_to_every_font_format_and_back_gives_the_same_204
       const run_result back = convert(std::string(t.file) + " back.fnt " + t.options);
       ASSERT_EQ(back.status, 0) << back.err;
       EXPECT_EQ(back.err, "");
-      EXPECT_EQ(read_bytes("back.fnt"), font);
+      EXPECT_EQ(file_bytes("back.fnt"), font);
     }
   }
 }
@@ -61,10 +61,10 @@ TEST_F(convert_round_trips, standard_input_and_output_carry_the_same_bytes_as_fi
   write_bytes("in.fnt", random_font(3));
   ASSERT_EQ(convert("in.fnt - --to psf > a.psf").status, 0);
   ASSERT_EQ(convert("- back.fnt < a.psf").status, 0);  // the format told by its first bytes
-  EXPECT_EQ(read_bytes("back.fnt"), read_bytes("in.fnt"));
+  EXPECT_EQ(file_bytes("back.fnt"), file_bytes("in.fnt"));
   ASSERT_EQ(convert("- - --from fnt --to yaff < in.fnt > a.yaff").status, 0);
   ASSERT_EQ(convert("- - --from yaff --to fnt < a.yaff > back2.fnt").status, 0);
-  EXPECT_EQ(read_bytes("back2.fnt"), read_bytes("in.fnt"));
+  EXPECT_EQ(file_bytes("back2.fnt"), file_bytes("in.fnt"));
 }
 
 constexpr trip palette_trips[] = {
@@ -74,7 +74,7 @@ constexpr trip palette_trips[] = {
 TEST_F(convert_round_trips, pal_to_every_palette_format_and_back_gives_the_same_768_bytes) {
   bytes every_value(768);
   for (size_t i = 0; i < every_value.size(); ++i) every_value[i] = static_cast<uint8_t>(i * 7 % 64);
-  for (const bytes& pal : {read_bytes(default_palette()), every_value}) {
+  for (const bytes& pal : {file_bytes(default_palette()), every_value}) {
     ASSERT_EQ(pal.size(), 768u);
     write_bytes("in.pal", pal);
     for (const trip& t : palette_trips) {
@@ -83,7 +83,7 @@ TEST_F(convert_round_trips, pal_to_every_palette_format_and_back_gives_the_same_
       ASSERT_EQ(convert(std::string("in.pal ") + t.file + " " + t.options).status, 0);
       const run_result back = convert(std::string(t.file) + " back.pal " + back_options);
       ASSERT_EQ(back.status, 0) << back.err;
-      EXPECT_EQ(read_bytes("back.pal"), pal);
+      EXPECT_EQ(file_bytes("back.pal"), pal);
     }
   }
 }
@@ -101,7 +101,7 @@ TEST_F(convert_round_trips, six_bit_values_become_eight_bit_rounded_and_back_to_
   write_text("b.gpl", "GIMP Palette\nName: x\n#\n2 3 252\n254 128 127\n");
   const run_result r = convert("b.gpl b.pal");
   ASSERT_EQ(r.status, 0);
-  const bytes back = read_bytes("b.pal");
+  const bytes back = file_bytes("b.pal");
   EXPECT_EQ(bytes(back.begin(), back.begin() + 6), (bytes{0, 1, 62, 63, 32, 31}));
   EXPECT_NE(r.err.find("2 entries; entries 2 to 255 are black"), std::string::npos) << r.err;
 }

@@ -1,6 +1,9 @@
 // BDF 2.1, the X11 bitmap font format: pure ASCII, one STARTCHAR block per glyph, bitmap rows
 // in hexadecimal with the leftmost pixel in the high bit. A glyph's ENCODING is its Unicode
 // character (code page 437, or the font's own Unicode table), or with --codepage none the code itself.
+// A glyph whose code is not the one code page 437 gives its character carries the code in its
+// name ("uni0410.code193"; an unencoded one is "code65"), so that our own files read back exactly.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +22,14 @@ std::string hex_row(uint8_t row) {
   return text;
 }
 
-std::string glyph_name(int code, std::optional<char32_t> u) {
-  char name[16];
-  if (!u) std::snprintf(name, sizeof name, "code%d", code);
-  else std::snprintf(name, sizeof name, *u > 0xFFFF ? "u%05X" : "uni%04X", static_cast<unsigned>(*u));
-  return name;
+// "uni0041" for a character that code page 437 puts at the code, "uni0410.code193" for one it
+// puts elsewhere or nowhere or that goes unencoded, "code65" for a code without a character.
+std::string glyph_name(int code, std::optional<char32_t> u, bool encoded) {
+  char name[32];
+  const std::string code_part = "code" + std::to_string(code);
+  if (!u) return code_part;
+  std::snprintf(name, sizeof name, *u > 0xFFFF ? "u%05X" : "uni%04X", static_cast<unsigned>(*u));
+  return encoded && cp437_code(*u) == code ? std::string(name) : name + ("." + code_part);
 }
 
 struct bdf_glyph {
@@ -33,35 +39,44 @@ struct bdf_glyph {
 };
 
 // One BDF glyph per Unicode character of each code (a code of several characters is written once
-// for each), or one per code without a table.
+// for each), or one per code without a table. A character given to several codes is the ENCODING
+// of the first only; the others are written unencoded, the character in their names.
 std::vector<bdf_glyph> bdf_glyphs(const font_data& font, const std::string& out, report& r) {
   std::vector<bdf_glyph> glyphs;
   std::map<char32_t, int> taken;
   long sequences = 0, unencoded = 0, repeated = 0;
   for (int code = 0; code < code_count; ++code) {
     if (!font.has_unicode) {
-      glyphs.push_back({code, code, glyph_name(code, std::nullopt)});
+      glyphs.push_back({code, code, glyph_name(code, std::nullopt, false)});
       continue;
     }
     bool written = false;
     for (const unicode_text& text : font.unicode[code]) {
       if (text.size() > 1) {
         ++sequences;
-      } else if (!taken.emplace(text[0], code).second) {
-        ++repeated;
-      } else {
-        glyphs.push_back({code, static_cast<long>(text[0]), glyph_name(code, text[0])});
-        written = true;
+        continue;
       }
+      const bool first = taken.emplace(text[0], code).second;
+      repeated += !first;
+      glyphs.push_back({code, first ? static_cast<long>(text[0]) : -1, glyph_name(code, text[0], first)});
+      written = true;
     }
     if (!written) {
-      glyphs.push_back({code, -1, glyph_name(code, std::nullopt)});
+      glyphs.push_back({code, -1, glyph_name(code, std::nullopt, false)});
       ++unencoded;
     }
   }
-  if (sequences > 0) note(r, out + ": BDF holds no character sequences: " + std::to_string(sequences) + " are dropped");
-  if (repeated > 0) note(r, out + ": " + std::to_string(repeated) + " characters given to two codes are written for the first only");
-  if (unencoded > 0) note(r, out + ": " + std::to_string(unencoded) + " codes stand for no character and are written unencoded");
+  if (sequences > 0) {
+    note(r, out + ": BDF holds no character sequences: " + std::to_string(sequences) + " " + is_are(sequences) + " dropped");
+  }
+  if (repeated > 0) {
+    note(r, out + ": " + count_of(repeated, "character") + " given to two codes " + is_are(repeated) +
+                " the ENCODING of the first only");
+  }
+  if (unencoded > 0) {
+    note(r, out + ": " + count_of(unencoded, "code") + (unencoded == 1 ? " stands" : " stand") +
+                " for no character and " + is_are(unencoded) + " written unencoded");
+  }
   return glyphs;
 }
 
@@ -129,14 +144,33 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-bool numbers(const std::vector<std::string>& w, size_t count, std::vector<long>& out) {
-  if (w.size() < count + 1) return false;
+// Numbers beyond this are refused: no bitmap font comes near it, and it keeps the sums that place
+// a glyph far from overflow.
+constexpr long largest_number = 1L << 24;
+
+// A decimal number with an optional sign, within +-largest_number.
+std::optional<long> bdf_number(const std::string& word) {
+  const size_t start = word[0] == '-' || word[0] == '+' ? 1 : 0;
+  if (start == word.size() || word.find_first_not_of("0123456789", start) != std::string::npos) return std::nullopt;
+  long value = 0;
+  for (size_t i = start; i < word.size() && value <= largest_number; ++i) value = value * 10 + (word[i] - '0');
+  return word[0] == '-' ? -value : value;
+}
+
+// The count numbers after the keyword of a line; an error that names the line otherwise.
+bool numbers(const std::vector<std::string>& w, size_t count, const std::string& here, std::vector<long>& out,
+             report& r) {
+  const std::string needs = here + ": " + w[0] + " needs " + (count == 1 ? "a number" : "four numbers");
+  if (w.size() < count + 1) return fail(r, needs);
   out.clear();
   for (size_t i = 1; i <= count; ++i) {
-    char* end;
-    const long v = std::strtol(w[i].c_str(), &end, 10);
-    if (end == w[i].c_str() || *end != '\0') return false;
-    out.push_back(v);
+    const std::optional<long> v = bdf_number(w[i]);
+    if (!v) return fail(r, needs);
+    if (*v > largest_number || *v < -largest_number) {
+      return fail(r, here + ": " + w[0] + " " + w[i] + " is out of range (at most " + std::to_string(largest_number) +
+                         " either way)");
+    }
+    out.push_back(*v);
   }
   return true;
 }
@@ -170,7 +204,10 @@ bool read_properties(bdf_reader& b, bdf_font& f, report& r) {
     if (w.empty()) continue;
     if (w[0] == "ENDPROPERTIES") return true;
     std::vector<long> v;
-    if (w[0] == "FONT_ASCENT" && numbers(w, 1, v)) f.ascent = v[0];
+    if (w[0] == "FONT_ASCENT") {
+      if (!numbers(w, 1, at_line(b.in, b.at + 1), v, r)) return false;
+      f.ascent = v[0];
+    }
     if (w[0] == "CHARSET_REGISTRY") f.registry = unquoted(line, "CHARSET_REGISTRY");
   }
   return fail(r, at_line(b.in, b.at) + ": the file ends inside STARTPROPERTIES");
@@ -186,15 +223,17 @@ bool read_font_header(bdf_reader& b, bdf_font& f, report& r) {
     const std::vector<std::string> w = words(b.lines[b.at]);
     if (w.empty() || w[0] == "COMMENT") continue;
     std::vector<long> v;
+    const std::string here = at_line(b.in, b.at + 1);
     if (w[0] == "STARTCHAR" || w[0] == "ENDFONT") break;
     if (w[0] == "FONT") xlfd = trim(b.lines[b.at].substr(4));
     if (w[0] == "FONTBOUNDINGBOX") {
-      if (!numbers(w, 4, v)) return fail(r, at_line(b.in, b.at + 1) + ": FONTBOUNDINGBOX needs four numbers");
+      if (!numbers(w, 4, here, v, r)) return false;
       f.box_w = v[0], f.box_h = v[1], f.box_x = v[2], f.box_y = v[3];
     }
     if (w[0] == "STARTPROPERTIES" && !read_properties(b, f, r)) return false;
     if (w[0] == "CHARS") {
-      if (!numbers(w, 1, v) || v[0] < 0) return fail(r, at_line(b.in, b.at + 1) + ": CHARS needs a count");
+      if (!numbers(w, 1, here, v, r)) return false;
+      if (v[0] < 0) return fail(r, here + ": CHARS needs a count");
       f.chars = v[0];
     }
   }
@@ -212,14 +251,27 @@ struct bdf_char {
   glyph cell{};
 };
 
+// Where a glyph's box lies in the 8x8 cell, as FreeType draws it: the box stands at its own BBX
+// offset from the glyph's origin. The cell's top is FONT_ASCENT above the baseline (or the top of
+// the font's bounding box, at least 8 rows above its bottom); its left edge is the origin, or the
+// left of the font's bounding box when that reaches left of the origin.
+struct box_in_cell {
+  long left, top;  // the column of the box's left pixel, the row of its top one
+};
+
+box_in_cell place_in_cell(const bdf_char& c, const bdf_font& f) {
+  const long cell_top = f.ascent.value_or(f.box_y + std::max<long>(f.box_h, cell_rows));
+  const long cell_left = std::min<long>(f.box_x, 0);
+  return {c.x - cell_left, cell_top - (c.y + c.h)};
+}
+
 bool bbx_fits(const bdf_char& c, const bdf_font& f, const input& in, report& r) {
   const std::string who = at_line(in, c.line) + ": glyph '" + c.name + "'";
   if (c.w > cell_rows || c.h > cell_rows) {
     return fail(r, who + " is " + std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels; glyph13 holds 8x8");
   }
-  const long top = f.ascent.value_or(f.box_y + f.box_h);
-  const long left = c.x - f.box_x, first_row = top - (c.y + c.h);
-  if (c.w < 0 || c.h < 0 || left < 0 || left + c.w > cell_rows || first_row < 0 || first_row + c.h > cell_rows) {
+  const box_in_cell at = place_in_cell(c, f);
+  if (c.w < 0 || c.h < 0 || at.left < 0 || at.left + c.w > cell_rows || at.top < 0 || at.top + c.h > cell_rows) {
     return fail(r, who + " reaches outside the 8x8 cell of the font");
   }
   return true;
@@ -231,10 +283,9 @@ bool read_bitmap_row(const std::string& text, const bdf_char& c, long row, const
     return false;
   }
   const unsigned long bits = digits == 0 ? 0 : std::strtoul(text.substr(0, digits).c_str(), nullptr, 16);
-  const long top = f.ascent.value_or(f.box_y + f.box_h);
-  const long cell_row = top - (c.y + c.h) + row, left = c.x - f.box_x;
+  const box_in_cell at = place_in_cell(c, f);
   for (long j = 0; j < c.w; ++j) {
-    if (bits >> (digits * 4 - 1 - j) & 1) cell[cell_row] |= static_cast<uint8_t>(1 << (left + j));
+    if (bits >> (digits * 4 - 1 - j) & 1) cell[at.top + row] |= static_cast<uint8_t>(1 << (at.left + j));
   }
   return true;
 }
@@ -244,7 +295,7 @@ bool read_bitmap(bdf_reader& b, bdf_char& c, const bdf_font& f, report& r) {
     ++b.at;
     if (b.at >= b.lines.size()) return fail(r, at_line(b.in, b.at) + ": the file ends inside the bitmap of '" + c.name + "'");
     if (!read_bitmap_row(trim(b.lines[b.at]), c, row, f, c.cell)) {
-      return fail(r, at_line(b.in, b.at + 1) + ": '" + trim(b.lines[b.at]) + "' is not a bitmap row of " +
+      return fail(r, at_line(b.in, b.at + 1) + ": '" + shown(trim(b.lines[b.at])) + "' is not a bitmap row of " +
                          std::to_string(c.w) + " pixels in hexadecimal");
     }
   }
@@ -263,10 +314,10 @@ bool read_char(bdf_reader& b, const bdf_font& f, bdf_char& c, report& r) {
     const std::string here = at_line(b.in, b.at + 1);
     if (w[0] == "ENDCHAR") return bitmap || fail(r, here + ": glyph '" + c.name + "' has no BITMAP");
     if (w[0] == "ENCODING") {
-      if (!numbers(w, 1, v)) return fail(r, here + ": ENCODING needs a number");
+      if (!numbers(w, 1, here, v, r)) return false;
       c.encoding = v[0];
     } else if (w[0] == "BBX") {
-      if (!numbers(w, 4, v)) return fail(r, here + ": BBX needs four numbers");
+      if (!numbers(w, 4, here, v, r)) return false;
       c.w = v[0], c.h = v[1], c.x = v[2], c.y = v[3];
     } else if (w[0] == "BITMAP") {
       if (!bbx_fits(c, f, b.in, r) || !read_bitmap(b, c, f, r)) return false;
@@ -278,12 +329,34 @@ bool read_char(bdf_reader& b, const bdf_font& f, bdf_char& c, report& r) {
   return fail(r, at_line(b.in, b.at) + ": the file ends inside glyph '" + c.name + "'");
 }
 
-// Where a glyph goes: its code under the code page, or nothing.
-std::optional<int> bdf_code(long encoding, const bdf_font& f, const options& opt) {
-  if (encoding < 0) return std::nullopt;
-  const bool unicode = opt.table == codepage::unset ? f.unicode : opt.table == codepage::cp437;
-  if (!unicode) return encoding < code_count ? std::optional<int>(encoding) : std::nullopt;
-  return cp437_code(static_cast<char32_t>(encoding));
+// The code our own files give in a glyph's name: "code65", or "uni0410.code193".
+std::optional<int> named_code(const std::string& name) {
+  const std::string last = name.substr(name.find_last_of('.') + 1);
+  if (last.size() < 5 || last.size() > 7 || last.compare(0, 4, "code") != 0) return std::nullopt;
+  const std::optional<long> code = parse_number(last.substr(4), false);
+  return code && *code < code_count ? std::optional<int>(*code) : std::nullopt;
+}
+
+// The character an unencoded glyph of our own files names: "uni0410.code193", "u1F600.code7".
+std::optional<char32_t> named_character(const std::string& name) {
+  const size_t dot = name.find('.');
+  const bool uni = name.compare(0, 3, "uni") == 0 && dot == 7, u = name[0] == 'u' && (dot == 6 || dot == 7);
+  if (!uni && !u) return std::nullopt;
+  const std::optional<long> v = parse_number("0x" + name.substr(uni ? 3 : 1, dot - (uni ? 3 : 1)), false);
+  return v && *v <= 0x10FFFF ? std::optional<char32_t>(static_cast<char32_t>(*v)) : std::nullopt;
+}
+
+// ENCODING is a Unicode character, to be placed by the code page, or the code itself.
+bool encodes_unicode(const bdf_font& f, const options& opt) {
+  return opt.table == codepage::unset ? f.unicode : opt.table == codepage::cp437;
+}
+
+// Where a glyph goes: the code its name gives, or its ENCODING under the code page, or nothing.
+std::optional<int> bdf_code(const bdf_char& c, const bdf_font& f, const options& opt) {
+  if (const std::optional<int> code = named_code(c.name)) return code;
+  if (c.encoding < 0) return std::nullopt;
+  if (!encodes_unicode(f, opt)) return c.encoding < code_count ? std::optional<int>(c.encoding) : std::nullopt;
+  return cp437_code(static_cast<char32_t>(c.encoding));
 }
 
 struct placed {
@@ -291,33 +364,40 @@ struct placed {
   long dropped = 0, count = 0;
 };
 
+// A code may take several glyphs of the same bitmap, one for each Unicode character it stands for.
 bool place_char(const bdf_char& c, const bdf_font& f, const options& opt, const input& in, font_data& font,
                 placed& p, report& r) {
   ++p.count;
-  const std::optional<int> code = bdf_code(c.encoding, f, opt);
+  const std::optional<int> code = bdf_code(c, f, opt);
   if (!code) {
     ++p.dropped;
     return true;
   }
-  if (p.line[*code] != 0) {
+  if (p.line[*code] != 0 && font.glyphs[*code] != c.cell) {
     return fail(r, at_line(in, c.line) + ": glyph '" + c.name + "' takes code " + code_text(*code) +
                        ", which the glyph at line " + std::to_string(p.line[*code]) + " has");
   }
-  p.line[*code] = c.line;
+  if (p.line[*code] == 0) p.line[*code] = c.line;
   font.glyphs[*code] = c.cell;
+  if (!encodes_unicode(f, opt)) return true;
+  const std::optional<char32_t> u =
+      c.encoding >= 0 ? std::optional<char32_t>(static_cast<char32_t>(c.encoding)) : named_character(c.name);
+  if (u) font.unicode[*code].push_back(unicode_text(1, *u));
   return true;
 }
 
 void note_placement(const input& in, const bdf_font& f, const placed& p, report& r) {
   if (p.dropped > 0) {
-    note(r, where(in) + ": " + std::to_string(p.dropped) + " glyphs have no place among the 256 codes" +
-                (f.unicode ? " of code page 437" : "") + " and are dropped");
+    note(r, where(in) + ": " + count_of(p.dropped, "glyph") + " " + has_have(p.dropped) + " no place among the 256 codes" +
+                (f.unicode ? " of code page 437" : "") + " and " + is_are(p.dropped) + " dropped");
   }
   long empty = 0;
   for (size_t line : p.line) empty += line == 0;
-  if (empty > 0) note(r, where(in) + ": " + std::to_string(empty) + " codes have no glyph and are empty");
+  if (empty > 0) {
+    note(r, where(in) + ": " + count_of(empty, "code") + " " + has_have(empty) + " no glyph and " + is_are(empty) + " empty");
+  }
   if (f.chars >= 0 && f.chars != p.count) {
-    note(r, where(in) + ": CHARS says " + std::to_string(f.chars) + " glyphs, the file has " + std::to_string(p.count));
+    note(r, where(in) + ": CHARS says " + count_of(f.chars, "glyph") + ", the file has " + std::to_string(p.count));
   }
 }
 
@@ -346,7 +426,10 @@ bool read_bdf(const input& in, const options& opt, font_data& font, report& r) {
     const std::vector<std::string> w = words(b.lines[b.at]);
     if (w.empty() || w[0] == "COMMENT") continue;
     if (w[0] == "ENDFONT") {
+      if (p.count == 0) return fail(r, where(in) + ": no glyph in it (no STARTCHAR)");
       note_placement(in, f, p, r);
+      font.has_unicode = encodes_unicode(f, opt);
+      font.raw_codes = !font.has_unicode;
       return true;
     }
     if (w[0] != "STARTCHAR") return fail(r, at_line(in, b.at + 1) + ": expected STARTCHAR or ENDFONT");

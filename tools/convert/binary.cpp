@@ -50,17 +50,20 @@ bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report&
   }
   const long available = size - shape.offset;
   shape.count = opt.count.value_or(0);
-  shape.height = opt.height.value_or(0);
-  if (shape.count == 0 && shape.height == 0 && !shape_from_size(available, shape)) {
+  shape.height = opt.height.value_or(cell_rows);
+  // Only a whole file tells the glyphs' shape by its size; with --offset or --count they are 8 rows
+  // high unless --height says otherwise.
+  const bool whole = !opt.offset && !opt.count;
+  if (whole && !opt.height && !shape_from_size(available, shape)) {
     return fail(r, where(in) + ": " + std::to_string(available) +
                        " bytes are no whole font of the usual sizes (768, 1024, 2048, 3584 or 4096 bytes):"
                        " pass --count (and --offset or --height)");
   }
-  if (shape.height == 0) {
-    const bool tall = available == shape.count * 14 || available == shape.count * 16;
-    shape.height = tall ? available / shape.count : cell_rows;
-  }
   if (shape.count == 0) shape.count = std::min<long>(available / shape.height, code_count);
+  if (shape.count == 0) {
+    return fail(r, where(in) + ": no glyph of " + std::to_string(shape.height) + " rows fits in the " +
+                       std::to_string(available) + " bytes from offset " + std::to_string(shape.offset));
+  }
   shape.first = opt.first.value_or(shape.count == 96 ? 32 : 0);
   const long need = shape.count * shape.height;
   if (need > available) {
@@ -208,7 +211,10 @@ bool read_psf_table(const input& in, const psf_layout& p, size_t at, font_data& 
     else dropped += static_cast<long>(entry.size());
   }
   font.has_unicode = true;
-  if (dropped > 0) note(r, where(in) + ": the " + std::to_string(dropped) + " Unicode mappings of glyphs past 255 are dropped");
+  if (dropped > 0) {
+    note(r, where(in) + ": " + (dropped == 1 ? "the Unicode mapping" : "the " + std::to_string(dropped) + " Unicode mappings") +
+                " of glyphs past 255 " + is_are(dropped) + " dropped");
+  }
   return true;
 }
 
@@ -283,7 +289,7 @@ bool read_raw(const input& in, const options& opt, font_data& font, report& r) {
     if (order == bit_order::msb) {
       for (uint8_t& row : rows) row = reverse_bits(row);
     }
-    if (!fit_rows(rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
+    if (!fit_rows(rows, cell_rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
   }
   place_glyphs(glyphs, shape.first, where(in), font, r);
   return true;
@@ -304,7 +310,7 @@ bool write_raw(const font_data& font, const options& opt, std::string& out, repo
     if ((k < first || k >= first + count) && !is_blank(font.glyphs[k])) ++left_out;
   }
   if (left_out > 0) {
-    note(r, out_name(opt) + ": " + std::to_string(left_out) + " glyphs with ink outside codes " +
+    note(r, out_name(opt) + ": " + count_of(left_out, "glyph") + " with ink outside codes " +
                 std::to_string(first) + " to " + std::to_string(first + count - 1) + " are not written");
   }
   const byte_run run = opt.run.value_or(byte_run::row);
@@ -333,9 +339,10 @@ bool read_psf(const input& in, const options& opt, font_data& font, report& r) {
   std::vector<uint8_t> rows(b.begin() + p.glyph_start, b.begin() + p.glyph_start + glyph_bytes);
   for (uint8_t& row : rows) row = reverse_bits(row) & width_mask;
   std::vector<glyph> glyphs;
-  if (!fit_rows(rows, p.height, p.count, opt, where(in), glyphs, r)) return false;
+  if (!fit_rows(rows, p.width, p.height, p.count, opt, where(in), glyphs, r)) return false;
   place_glyphs(glyphs, 0, where(in), font, r);
-  if (p.count < code_count) note(r, where(in) + ": " + std::to_string(p.count) + " glyphs: the codes after them are empty");
+  if (p.count < code_count) note(r, where(in) + ": " + count_of(p.count, "glyph") + ": the codes after them are empty");
+  font.raw_codes = !p.table;
   return !p.table || read_psf_table(in, p, p.glyph_start + glyph_bytes, font, r);
 }
 

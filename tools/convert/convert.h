@@ -27,6 +27,7 @@ struct font_data {
   std::array<glyph, code_count> glyphs{};
   bool has_unicode = false;  // unicode below is a table the input carried or the output gets
   std::array<std::vector<unicode_text>, code_count> unicode{};  // what each code stands for
+  bool raw_codes = false;  // read from a format that carries a table, without one: the codes are all we know
 };
 
 inline constexpr int palette_size = 768;  // 256 entries of red, green, blue
@@ -55,7 +56,7 @@ struct options {
   codepage table = codepage::unset;
   std::optional<long> scale;            // png: pixels per font pixel, or per palette square
   bool grid = false;                    // png: lines between the cells
-  bool dark_ink = false;                // png: ink darker than the paper
+  std::optional<bool> dark_ink;         // png: --ink dark (true) or light; unset, the sheet tells
   std::string name;                     // h: the array; bdf, yaff, gpl: the font or palette name
 };
 
@@ -68,6 +69,10 @@ struct report {
 
 bool fail(report& r, const std::string& text);  // sets the error; returns false
 void note(report& r, const std::string& text);
+// "1 glyph", "2 glyphs": a count and the thing counted, plural when it is not 1.
+std::string count_of(long n, const std::string& thing);
+const char* is_are(long n);   // "is" for 1, "are" otherwise
+const char* has_have(long n);  // "has" for 1, "have" otherwise
 
 // ---- Input and output ---------------------------------------------------------------------------
 
@@ -100,7 +105,8 @@ std::string code_text(int code);  // "0x41 'A'", or "0x01"
 
 // Glyphs of height rows (editor bit order, height per glyph) fitted into the 8-row cell: shorter ones
 // at the top; taller ones only with --rows 8, cut at --cut or at the 8 rows that hold the most ink.
-bool fit_rows(const std::vector<uint8_t>& rows, long height, long glyphs, const options& opt,
+// The width is the glyphs' own, for the messages.
+bool fit_rows(const std::vector<uint8_t>& rows, long width, long height, long glyphs, const options& opt,
               const std::string& place, std::vector<glyph>& out, report& r);
 // Glyphs of a file put at codes first, first + 1, ...; what falls past code 255 is noted.
 void place_glyphs(const std::vector<glyph>& glyphs, long first, const std::string& place, font_data& font,
@@ -162,6 +168,8 @@ bool probe(const input& in, std::string& text);
 // mark is dropped.
 std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes);
 std::string trim(const std::string& s);
+// Text of a file as a message shows it: UTF-8 characters as they are, a control or junk byte as \xNN.
+std::string shown(const std::string& s);
 // One UTF-8 character at bytes[at], at moved past it; false when the bytes there are not one.
 bool take_utf8(const uint8_t* bytes, size_t size, size_t& at, char32_t& u);
 // An unsigned number: decimal, 0x hex, 0o octal, 0b binary; with c_octal a leading 0 is octal, as in C.

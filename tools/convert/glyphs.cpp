@@ -82,9 +82,9 @@ long densest_cut(const std::vector<uint8_t>& rows, long height, long glyphs) {
   return best;
 }
 
-bool choose_cut(const std::vector<uint8_t>& rows, long height, long glyphs, const options& opt,
+bool choose_cut(const std::vector<uint8_t>& rows, long width, long height, long glyphs, const options& opt,
                 const std::string& place, long& cut, report& r) {
-  const std::string size = "8x" + std::to_string(height);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   if (!opt.rows) {
     return fail(r, place + ": the glyphs are " + size + "; glyph13 holds 8 rows: pass --rows 8 to keep 8 of them"
                            " (--cut N keeps rows N to N+7)");
@@ -101,10 +101,10 @@ bool choose_cut(const std::vector<uint8_t>& rows, long height, long glyphs, cons
 
 }  // namespace
 
-bool fit_rows(const std::vector<uint8_t>& rows, long height, long glyphs, const options& opt,
+bool fit_rows(const std::vector<uint8_t>& rows, long width, long height, long glyphs, const options& opt,
               const std::string& place, std::vector<glyph>& out, report& r) {
   long cut = 0;
-  if (height > cell_rows && !choose_cut(rows, height, glyphs, opt, place, cut, r)) return false;
+  if (height > cell_rows && !choose_cut(rows, width, height, glyphs, opt, place, cut, r)) return false;
   out.assign(glyphs, glyph{});
   const long kept = std::min<long>(height, cell_rows);
   for (long k = 0; k < glyphs; ++k) {
@@ -125,7 +125,8 @@ void place_glyphs(const std::vector<glyph>& glyphs, long first, const std::strin
     }
   }
   if (dropped_ink > 0) {
-    note(r, place + ": " + std::to_string(dropped_ink) + " glyphs with ink fall past code 255 and are dropped");
+    note(r, place + ": " + count_of(dropped_ink, "glyph") + " with ink " + (dropped_ink == 1 ? "falls" : "fall") +
+                " past code 255 and " + is_are(dropped_ink) + " dropped");
   }
 }
 
@@ -166,6 +167,24 @@ std::string trim(const std::string& s) {
   const size_t start = s.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
   return s.substr(start, s.find_last_not_of(" \t") - start + 1);
+}
+
+std::string shown(const std::string& s) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  std::string text;
+  for (size_t at = 0; at < s.size();) {
+    const size_t start = at;
+    char32_t u;
+    if (take_utf8(bytes, s.size(), at, u) && u >= 0x20 && u != 0x7F) {
+      text.append(s, start, at - start);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", bytes[start]);
+      text += escape;
+      at = start + 1;
+    }
+  }
+  return text;
 }
 
 std::optional<long> parse_number(const std::string& s, bool c_octal) {

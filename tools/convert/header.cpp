@@ -139,7 +139,7 @@ bool read_values(const input& in, const std::vector<token>& t, size_t i, std::ve
     else if (text == "}" && --depth == 0) return true;
     else if (text == "," || text == "}") continue;
     else if (const std::optional<long> v = c_number(text); v && *v < 256) values.push_back(static_cast<uint8_t>(*v));
-    else return fail(r, at_line(in, t[i].line) + ": '" + text + "' is not a byte value 0-255");
+    else return fail(r, at_line(in, t[i].line) + ": '" + shown(text) + "' is not a byte value 0-255");
   }
   return fail(r, at_line(in, t.empty() ? 1 : t.back().line) + ": the array ends without its closing '}'");
 }

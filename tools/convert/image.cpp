@@ -1,9 +1,16 @@
 // PNG pictures through libpng: the font as a sheet of 16x16 cells of 8x8 pixels (code 16·row +
 // column), and the palette as a swatch of 16x16 squares (entry 16·row + column).
+//
+// Which of a sheet's two colours is ink: the one --ink names (the lighter or the darker), or the
+// one our own sheets record in a text chunk (trusted only while the glyphs it gives have the
+// checksum recorded with it, so an edited picture is judged afresh), or else the one that is not the
+// paper: the colour of the empty cells, or without empty cells the colour of most pixels.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "convert.h"
@@ -26,11 +33,22 @@ struct picture {
   uint32_t at(uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
 };
 
+// libpng's message without the name of its function ("png_image_finish_read: ...").
+std::string libpng_words(const char* message) {
+  const std::string text = message;
+  const size_t colon = text.find(": ");
+  return text.rfind("png_", 0) == 0 && colon != std::string::npos ? text.substr(colon + 2) : text;
+}
+
 bool decode_png(const input& in, picture& p, report& r) {
+  if (in.bytes.empty()) return fail(r, where(in) + ": an empty file, not a PNG image");
+  if (in.bytes.size() < 8 || png_sig_cmp(in.bytes.data(), 0, 8) != 0) {
+    return fail(r, at_offset(in, 0) + ": not a PNG image (no PNG signature)");
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, in.bytes.data(), in.bytes.size())) {
-    return fail(r, where(in) + ": not a PNG image (" + image.message + ")");
+    return fail(r, where(in) + ": a damaged PNG image (" + libpng_words(image.message) + ")");
   }
   if (image.width > largest_image || image.height > largest_image) {
     png_image_free(&image);
@@ -46,7 +64,7 @@ bool decode_png(const input& in, picture& p, report& r) {
   p.height = image.height;
   p.pixels = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(p.width) * p.height);
   if (!png_image_finish_read(&image, nullptr, p.pixels.get(), 0, nullptr)) {
-    return fail(r, where(in) + ": a damaged PNG image (" + image.message + ")");
+    return fail(r, where(in) + ": a damaged PNG image (" + libpng_words(image.message) + ")");
   }
   return true;
 }
@@ -66,7 +84,7 @@ bool encode_png(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t hei
     ok = png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr) != 0;
     out.resize(size);
   }
-  return ok || fail(r, opt.output + ": the PNG image could not be made (" + image.message + ")");
+  return ok || fail(r, opt.output + ": the PNG image could not be made (" + libpng_words(image.message) + ")");
 }
 
 std::string colour_text(uint32_t c) {
@@ -144,24 +162,16 @@ bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std:
   return true;
 }
 
-// The sheet's paper and ink: its two most common colours, ink the lighter one (the darker with
-// --ink dark); a third colour anywhere makes that cell ambiguous.
-bool paper_and_ink(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, const options& opt,
-                   uint32_t& ink, report& r) {
-  std::vector<uint32_t> sorted = colours;  // counted in runs: a sheet has 16,384 pixels, mostly of two colours
-  std::sort(sorted.begin(), sorted.end());
+// The sheet's two colours, the more common first; a third colour anywhere makes its cell ambiguous.
+bool two_colours(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t& a, uint32_t& b,
+                 report& r) {
+  std::map<uint32_t, long> counts;
+  for (uint32_t c : colours) ++counts[c];
   std::vector<std::pair<long, uint32_t>> ranked;
-  for (size_t i = 0, j; i < sorted.size(); i = j) {
-    for (j = i + 1; j < sorted.size() && sorted[j] == sorted[i]; ++j) {
-    }
-    ranked.push_back({static_cast<long>(j - i), sorted[i]});
-  }
+  for (const auto& [c, n] : counts) ranked.push_back({n, c});
   std::sort(ranked.rbegin(), ranked.rend());
-  if (ranked.size() == 1) {
-    ink = ~ranked[0].second;  // one colour: all paper
-    return true;
-  }
-  const uint32_t a = ranked[0].second, b = ranked[1].second;
+  a = ranked[0].second;
+  b = ranked.size() > 1 ? ranked[1].second : ~a;  // a sheet of one colour is all paper
   for (size_t i = 0; i < colours.size(); ++i) {
     if (colours[i] == a || colours[i] == b) continue;
     const int code = static_cast<int>(i / 64), row = static_cast<int>(i / 8 % 8), column = static_cast<int>(i % 8);
@@ -170,10 +180,97 @@ bool paper_and_ink(const input& in, const std::vector<uint32_t>& colours, const 
                        std::to_string(s.cell_origin(code / 16) + row * s.scale) + ") is " + colour_text(colours[i]) +
                        ", neither of the sheet's two colours " + colour_text(a) + " and " + colour_text(b));
   }
-  const long brighter = brightness(a) - brightness(b);
-  if (brighter == 0) ink = b;  // as bright as each other: the less common one is ink
-  else ink = (brighter > 0) != opt.dark_ink ? a : b;
   return true;
+}
+
+font_data glyphs_in(const std::vector<uint32_t>& colours, uint32_t ink) {
+  font_data font;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    if (colours[i] == ink) font.glyphs[i / 64][i / 8 % 8] |= static_cast<uint8_t>(1 << (i % 8));
+  }
+  return font;
+}
+
+uint32_t glyphs_checksum(const font_data& font) {
+  uLong sum = crc32(0, nullptr, 0);
+  for (const glyph& g : font.glyphs) sum = crc32(sum, g.data(), cell_rows);
+  return static_cast<uint32_t>(sum);
+}
+
+// What our own sheets record: "ink light" or "ink dark", and the checksum of the glyphs.
+constexpr char mark_keyword[] = "glyph13";
+
+std::string mark_text(bool dark_ink, const font_data& font) {
+  char text[48];
+  std::snprintf(text, sizeof text, "ink %s, glyphs %08X", dark_ink ? "dark" : "light", glyphs_checksum(font));
+  return text;
+}
+
+uint32_t be32(const uint8_t* b) { return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]; }
+
+// The text of the sheet's tEXt chunk of our keyword; empty when it has none.
+std::string mark_of(const input& in) {
+  const std::vector<uint8_t>& b = in.bytes;
+  for (size_t at = 8; at + 12 <= b.size();) {
+    const size_t length = be32(&b[at]);
+    if (length > b.size() - at - 12) break;
+    const std::string type(b.begin() + at + 4, b.begin() + at + 8), data(b.begin() + at + 8, b.begin() + at + 8 + length);
+    if (type == "tEXt" && data.compare(0, sizeof mark_keyword, mark_keyword, sizeof mark_keyword) == 0) {
+      return data.substr(sizeof mark_keyword);
+    }
+    at += 12 + length;
+  }
+  return "";
+}
+
+// The paper: the colour of most empty cells, or without any the colour of most pixels.
+uint32_t paper_of(const std::vector<uint32_t>& colours, uint32_t most, long& empty_cells) {
+  std::map<uint32_t, long> empty;
+  for (size_t cell = 0; cell < colours.size(); cell += 64) {
+    if (std::all_of(colours.begin() + cell, colours.begin() + cell + 64, [&](uint32_t c) { return c == colours[cell]; })) {
+      ++empty[colours[cell]];
+    }
+  }
+  empty_cells = 0;
+  uint32_t paper = most;
+  for (const auto& [c, n] : empty) {
+    if (n > empty_cells) paper = c, empty_cells = n;
+  }
+  return paper;
+}
+
+// Which of the two colours is ink (see the top of this file); a close call gets a note.
+uint32_t ink_of(const input& in, const std::vector<uint32_t>& colours, uint32_t a, uint32_t b, const options& opt,
+                report& r) {
+  const uint32_t lighter = brightness(a) >= brightness(b) ? a : b, darker = lighter == a ? b : a;
+  const bool one_colour = std::find(colours.begin(), colours.end(), b) == colours.end();
+  if (opt.dark_ink && !one_colour) return *opt.dark_ink ? darker : lighter;
+  for (bool dark : {false, true}) {
+    const uint32_t ink = dark ? darker : lighter;
+    if (mark_of(in) == mark_text(dark, glyphs_in(colours, ink))) return ink;
+  }
+  long empty_cells;
+  const uint32_t ink = paper_of(colours, a, empty_cells) == a ? b : a;
+  const long ink_pixels = std::count(colours.begin(), colours.end(), ink);
+  if (empty_cells == 0 && ink_pixels * 5 >= static_cast<long>(colours.size()) * 2) {
+    note(r, where(in) + ": no cell is empty and " + std::to_string(ink_pixels * 100 / static_cast<long>(colours.size())) +
+                "% of the pixels are " + colour_text(ink) + ", taken for ink: if the font comes out inverted, pass --ink " +
+                (ink == lighter ? "dark" : "light"));
+  }
+  return ink;
+}
+
+std::string be32_text(uint32_t v) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>(v >> shift & 0xFF);
+  return text;
+}
+
+// Our own mark, as a tEXt chunk right after the image header.
+void put_mark(std::string& png, const std::string& text) {
+  const std::string chunk = "tEXt" + std::string(mark_keyword, sizeof mark_keyword) + text;
+  const uLong sum = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+  png.insert(33, be32_text(static_cast<uint32_t>(chunk.size() - 4)) + chunk + be32_text(static_cast<uint32_t>(sum)));
 }
 
 uint32_t sheet_scale(const options& opt) { return static_cast<uint32_t>(opt.scale.value_or(1)); }
@@ -184,21 +281,20 @@ bool read_png_sheet(const input& in, const options& opt, font_data& font, report
   picture p;
   sheet_shape s{};
   std::vector<uint32_t> colours;
-  uint32_t ink;
+  uint32_t a, b;
   if (!decode_png(in, p, r) || !sheet_shape_of(in, p, s, r) || !sheet_colours(in, p, s, colours, r) ||
-      !paper_and_ink(in, colours, s, opt, ink, r)) {
+      !two_colours(in, colours, s, a, b, r)) {
     return false;
   }
-  for (size_t i = 0; i < colours.size(); ++i) {
-    if (colours[i] == ink) font.glyphs[i / 64][i / 8 % 8] |= static_cast<uint8_t>(1 << (i % 8));
-  }
+  font.glyphs = glyphs_in(colours, ink_of(in, colours, a, b, opt, r)).glyphs;
   return true;
 }
 
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r) {
   const sheet_shape s{sheet_scale(opt), opt.grid};
   const uint32_t side = s.cell_origin(16);  // the last grid line included
-  const uint8_t ink = opt.dark_ink ? 0 : 255, paper = opt.dark_ink ? 255 : 0;
+  const bool dark = opt.dark_ink.value_or(false);
+  const uint8_t ink = dark ? 0 : 255, paper = dark ? 255 : 0;
   std::vector<uint8_t> pixels(static_cast<size_t>(side) * side, s.grid ? 128 : paper);
   for (int code = 0; code < code_count; ++code) {
     for (uint32_t y = 0; y < cell_rows * s.scale; ++y) {
@@ -208,7 +304,9 @@ bool write_png_sheet(const font_data& font, const options& opt, std::string& out
       }
     }
   }
-  return encode_png(pixels, side, side, false, out, opt, r);
+  if (!encode_png(pixels, side, side, false, out, opt, r)) return false;
+  put_mark(out, mark_text(dark, font));
+  return true;
 }
 
 bool read_swatch(const input& in, const options&, palette_data& pal, report& r) {

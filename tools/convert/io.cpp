@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "convert.h"
@@ -23,7 +25,11 @@ bool read_stream(std::FILE* file, std::vector<uint8_t>& bytes) {
 
 bool read_file(const std::string& name, std::vector<uint8_t>& bytes, report& r) {
   struct stat info;
-  if (stat(name.c_str(), &info) != 0) return fail(r, name + ": no such file");
+  if (stat(name.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return fail(r, name + ": no such file");
+    if (errno == EACCES) return fail(r, name + ": permission denied (a folder on its path cannot be searched)");
+    return fail(r, name + ": cannot be read (" + std::strerror(errno) + ")");
+  }
   if (!S_ISREG(info.st_mode)) return fail(r, name + ": not a regular file");
   file_stream* file = file_open_read(name.c_str());
   if (file == nullptr) return fail(r, name + ": cannot be opened for reading");
@@ -87,6 +93,12 @@ bool fail(report& r, const std::string& text) {
 }
 
 void note(report& r, const std::string& text) { r.notes.push_back(text); }
+
+std::string count_of(long n, const std::string& thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
+
+const char* is_are(long n) { return n == 1 ? "is" : "are"; }
+
+const char* has_have(long n) { return n == 1 ? "has" : "have"; }
 
 std::string where(const input& in) { return in.name == "-" ? std::string("standard input") : in.name; }
 

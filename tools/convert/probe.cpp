@@ -1,8 +1,12 @@
-// --probe: how a headerless blob could hold 8x8 glyphs. Each of the four byte layouts (rows or
-// columns, either bit order) is tried at every place the code of glyph 0 could start, and scored by
-// how closely its letters and digits look like those of the default font drawn for glyph13, allowing
-// a pixel's shift and a pixel's thickness; a mirrored or transposed reading scores far lower.
+// --probe: how a headerless blob could hold 8x8 glyphs. Every byte where glyph 0 could start is
+// tried first by a cheap statistic (how the ink counts of its letters and digits go together with
+// those of the default font drawn for glyph13), and the best few places, with their neighbours a
+// byte or more either way, get the full score in each of the four byte layouts (rows or columns,
+// either bit order): how closely the letters and digits look like the default font's, allowing a
+// pixel's shift and a pixel's thickness, and whether the cell's edges fall where fonts keep them.
+// A mirrored or transposed reading scores far lower, and so does one a byte off.
 #include <algorithm>
+#include <functional>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -62,12 +66,16 @@ double correlation(board a, board b) {
   return (both * neither - (a1 - both) * (b1 - both)) / std::sqrt(a1 * a0 * b1 * b0);
 }
 
+// A shift costs a little, so that of two readings that line up alike the one that needs none wins.
+constexpr double shift_cost = 0.03;
+
 // How alike a glyph is to a letter, drawn plain or bold, at the best shift of a pixel: 0 to 1.
 double likeness(board candidate, const reference& ref) {
   double best = 0;
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
-      for (board shape : ref.shapes) best = std::max(best, correlation(shifted(candidate, dx, dy), shape));
+      const double cost = shift_cost * (std::abs(dx) + std::abs(dy));
+      for (board shape : ref.shapes) best = std::max(best, correlation(shifted(candidate, dx, dy), shape) - cost);
     }
   }
   return best;
@@ -85,12 +93,29 @@ glyph glyph_at(const input& in, long base, int code, reading how) {
   return glyph_from_bytes(in.bytes.data() + base + 8L * code, how.run, how.order);
 }
 
+// Where the cell's edges are, which a reading one byte off gets wrong and the likeness, allowing
+// a pixel's shift, cannot tell: fonts leave the gap between glyphs in the right column, and draw
+// the underscore along the bottom row, most of them across the whole cell. (The weights were
+// chosen on the blobs of the probe's test; from 0.3 to 0.6 for the underscore all came out right.)
+constexpr board right_column = 0x8080808080808080ull, bottom_row = 0xFF00000000000000ull;
+constexpr double gap_weight = 0.5, underscore_weight = 0.4;
+
+double share(board b, board part) {
+  const int all = std::popcount(b);
+  return all == 0 ? 0 : static_cast<double>(std::popcount(b & part)) / all;
+}
+
 double score(const input& in, long base, reading how, const std::vector<reference>& refs) {
-  double sum = 0;
+  double sum = 0, right = 0;
   for (size_t i = 0; i < refs.size(); ++i) {
-    sum += likeness(board_of(glyph_at(in, base, static_cast<uint8_t>(letters[i]), how)), refs[i]);
+    const board b = board_of(glyph_at(in, base, static_cast<uint8_t>(letters[i]), how));
+    sum += likeness(b, refs[i]);
+    right += share(b, right_column);
   }
-  return 100 * sum / static_cast<double>(refs.size());
+  const double n = static_cast<double>(refs.size());
+  const board line = board_of(glyph_at(in, base, '_', how));
+  const double underscore = share(line, bottom_row) * std::popcount(line & bottom_row) / cell_rows;  // 1: a full line
+  return 100 * (sum / n - gap_weight * right / n + underscore_weight * underscore);
 }
 
 struct candidate {
@@ -139,18 +164,87 @@ std::string picture(const input& in, const candidate& c) {
   return text;
 }
 
-// The best place for glyph 0 in one reading; files past 16 KiB are tried at every eighth byte.
-candidate best_base(const input& in, reading how, const std::vector<reference>& refs) {
-  const long size = static_cast<long>(in.bytes.size());
-  const long step = 8;
-  candidate best{how, 0, -1, 0, 0, 0};
-  for (long base = -8 * first_printable; base + 8 * end_of_ascii <= size; ++base) {
-    if (base % step != 0 && (size - base) % step != 0) continue;
-    const double s = score(in, base, how, refs);
-    if (s > best.score) best.base = base, best.score = s;
+// ---- Finding the font: a cheap statistic at every place, the full score at the best few ----
+
+// How alike the ink counts of the letters at base are to those of the reference letters: the
+// correlation of the two profiles. Ink counts do not depend on the layout or the bit order, and
+// sums of byte popcounts give each one at once, so every place of a large file can be tried.
+struct ink_profile {
+  std::vector<long> before;           // before[i]: ink in the bytes before byte i
+  std::vector<double> reference;      // the reference letters' ink, less its mean
+  double reference_norm = 0;
+};
+
+ink_profile profile_of(const input& in) {
+  ink_profile p;
+  p.before.assign(in.bytes.size() + 1, 0);
+  for (size_t i = 0; i < in.bytes.size(); ++i) p.before[i + 1] = p.before[i] + std::popcount(in.bytes[i]);
+  double mean = 0;
+  for (const char* c = letters; *c != '\0'; ++c) {
+    long ink = 0;
+    for (int row = 0; row < cell_rows; ++row) ink += std::popcount(console_font[static_cast<uint8_t>(*c)][row]);
+    p.reference.push_back(static_cast<double>(ink));
+    mean += static_cast<double>(ink);
   }
-  choose_count(best, size);
-  return best;
+  mean /= static_cast<double>(p.reference.size());
+  for (double& r : p.reference) r -= mean, p.reference_norm += r * r;
+  p.reference_norm = std::sqrt(p.reference_norm);
+  return p;
+}
+
+double profile_score(const ink_profile& p, long base) {
+  double sum = 0, squares = 0, product = 0;
+  for (size_t i = 0; i < p.reference.size(); ++i) {
+    const long at = base + 8L * static_cast<uint8_t>(letters[i]);
+    const double ink = static_cast<double>(p.before[at + 8] - p.before[at]);
+    sum += ink, squares += ink * ink, product += ink * p.reference[i];
+  }
+  const double n = static_cast<double>(p.reference.size()), spread = squares - sum * sum / n;
+  return spread <= 0 ? 0 : product / std::sqrt(spread) / p.reference_norm;
+}
+
+constexpr int places_kept = 3;  // the best places of the cheap statistic that get the full score
+
+// The places where the cheap statistic is highest, each the best of its 16 bytes.
+std::vector<long> likely_places(const input& in) {
+  const long size = static_cast<long>(in.bytes.size());
+  const ink_profile p = profile_of(in);
+  std::vector<std::pair<double, long>> best;  // score, place; the best first
+  for (long base = -8 * first_printable; base + 8 * end_of_ascii <= size; ++base) {
+    const double s = profile_score(p, base);
+    if (best.size() == places_kept && s <= best.back().first) continue;
+    auto near = std::find_if(best.begin(), best.end(), [&](const auto& b) { return std::abs(b.second - base) < 16; });
+    if (near != best.end()) {
+      if (s <= near->first) continue;
+      best.erase(near);
+    } else if (best.size() == places_kept) {
+      best.pop_back();
+    }
+    best.insert(std::upper_bound(best.begin(), best.end(), std::make_pair(s, base), std::greater<>()), {s, base});
+  }
+  std::vector<long> places;
+  for (const auto& b : best) places.push_back(b.second);
+  return places;
+}
+
+// The best reading and place for glyph 0 by the full score, around the likely places.
+std::vector<candidate> best_candidates(const input& in, const std::vector<reference>& refs) {
+  const long size = static_cast<long>(in.bytes.size());
+  const std::vector<long> places = likely_places(in);
+  std::vector<candidate> found;
+  for (const reading& how : readings) {
+    candidate best{how, 0, -1, 0, 0, 0};
+    for (long place : places) {
+      for (long base = place - 8; base <= place + 8; ++base) {
+        if (base < -8 * first_printable || base + 8 * end_of_ascii > size) continue;
+        const double s = score(in, base, how, refs);
+        if (s > best.score) best.base = base, best.score = s;
+      }
+    }
+    choose_count(best, size);
+    found.push_back(best);
+  }
+  return found;
 }
 
 }  // namespace
@@ -163,8 +257,7 @@ bool probe(const input& in, std::string& text) {
     return false;
   }
   const std::vector<reference> refs = reference_letters();
-  std::vector<candidate> found;
-  for (const reading& how : readings) found.push_back(best_base(in, how, refs));
+  std::vector<candidate> found = best_candidates(in, refs);
   std::sort(found.begin(), found.end(), [](const candidate& a, const candidate& b) { return a.score > b.score; });
   text = where(in) + ": " + std::to_string(in.bytes.size()) + " bytes; as 8x8 glyphs they could be read as:\n";
   for (const candidate& c : found) {

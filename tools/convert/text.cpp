@@ -114,14 +114,14 @@ bool read_label(const std::string& label, const input& in, size_t n, yaff_labels
   const std::vector<std::string> elements = label_elements(label);
   if (label[0] >= '0' && label[0] <= '9') {
     const std::optional<long> code = parse_number(elements[0], false);
-    if (!code) return fail(r, at_line(in, n) + ": '" + label + "' is not a codepoint label");
+    if (!code) return fail(r, at_line(in, n) + ": '" + shown(label) + "' is not a codepoint label");
     if (elements.size() > 1 || *code >= code_count) ++labels.unplaceable;
     else labels.codes.push_back(*code);
     return true;
   }
   unicode_text text;
   for (const std::string& e : elements) {
-    if (!character_element(e, text)) return fail(r, at_line(in, n) + ": '" + label + "' is not a character label");
+    if (!character_element(e, text)) return fail(r, at_line(in, n) + ": '" + shown(label) + "' is not a character label");
   }
   labels.characters.push_back(text);
   return true;
@@ -134,8 +134,8 @@ struct yaff_reader {
   std::vector<std::string> lines;
   size_t at = 0;
   std::array<size_t, code_count> line_of{};
-  long dropped = 0, unplaceable = 0;
-  bool own_table = false;
+  long dropped = 0, unplaceable = 0, glyphs = 0;
+  bool own_table = false, characters = false;  // codes and characters together; characters at all
 };
 
 // The rows of the glyph that starts at y.at, and any per-glyph properties after them.
@@ -143,7 +143,7 @@ bool read_yaff_rows(yaff_reader& y, size_t& first_line, std::vector<std::string>
   first_line = y.at + 1;
   for (; y.at < y.lines.size() && indented(y.lines[y.at]); ++y.at) {
     const std::string row = trim(y.lines[y.at]);
-    if (!is_glyph_row(row)) return fail(r, at_line(y.in, y.at + 1) + ": '" + row + "' is not a row of '.' and '@'");
+    if (!is_glyph_row(row)) return fail(r, at_line(y.in, y.at + 1) + ": '" + shown(row) + "' is not a row of '.' and '@'");
     rows.push_back(row);
   }
   // Per-glyph properties (metrics) follow a blank line at the same indent; glyph13 has no use for them.
@@ -172,6 +172,8 @@ bool yaff_cell(const std::vector<std::string>& rows, size_t line, const input& i
 
 bool place_yaff_glyph(yaff_reader& y, yaff_labels& labels, const glyph& g, size_t line, report& r) {
   std::vector<long> codes = labels.codes;
+  ++y.glyphs;
+  y.characters = y.characters || !labels.characters.empty();
   if (codes.empty()) {
     for (const unicode_text& text : labels.characters) {
       if (const std::optional<int> code = code_of(text, y.opt)) {
@@ -229,10 +231,12 @@ bool read_yaff_item(yaff_reader& y, report& r) {
 
 void note_yaff(const yaff_reader& y, report& r) {
   if (y.dropped > 0) {
-    note(r, where(y.in) + ": " + std::to_string(y.dropped) + " glyphs have no place among the 256 codes and are dropped");
+    note(r, where(y.in) + ": " + count_of(y.dropped, "glyph") + " " + has_have(y.dropped) + " no place among the 256 codes and " +
+                is_are(y.dropped) + " dropped");
   }
   if (y.unplaceable > 0) {
-    note(r, where(y.in) + ": " + std::to_string(y.unplaceable) + " codepoint labels past 255 or of several bytes are dropped");
+    note(r, where(y.in) + ": " + count_of(y.unplaceable, "codepoint label") + " past 255 or of several bytes " +
+                is_are(y.unplaceable) + " dropped");
   }
 }
 
@@ -269,7 +273,7 @@ bool read_txt(const input& in, const options&, font_data& font, report& r) {
     return fail(r, at_line(in, lines.size()) + ": the file ends in code " + std::to_string(g.code) + " after " +
                        std::to_string(g.row) + " of its 8 rows");
   }
-  return true;
+  return g.code >= 0 || fail(r, where(in) + ": no glyph in it (no '= CODE' block)");
 }
 
 bool write_txt(const font_data& font, const options&, std::string& out, report&) {
@@ -297,7 +301,9 @@ bool read_yaff(const input& in, const options& opt, font_data& font, report& r) 
       return false;
     }
   }
+  if (y.glyphs == 0) return fail(r, where(in) + ": no glyph in it (no label with rows of '@' and '.')");
   font.has_unicode = y.own_table;
+  font.raw_codes = !y.characters;
   if (!y.own_table) font.unicode = {};
   note_yaff(y, r);
   return true;

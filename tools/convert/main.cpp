@@ -3,28 +3,14 @@
 //
 // The format of each side comes from --from and --to, or from the file's name, or (for standard
 // input and unknown names) from the first bytes. The output is written only when the whole
-// conversion succeeded, through the platform layer's safe replace.
+// conversion succeeded, through the file layer's safe replace.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "convert.h"
 
 namespace {
-
-const char usage[] =
-    "usage: glyph13-convert INPUT OUTPUT [options]    (- is standard input or output)\n"
-    "       glyph13-convert --probe FILE\n"
-    "       glyph13-convert --help | --version\n"
-    "fonts: fnt raw psf bdf png h yaff txt; palettes: pal gpl jasc swatch\n"
-    "  --from FMT, --to FMT      the format of a side, when its name does not tell\n"
-    "  --bit-order msb|lsb       raw, h: the bit of the leftmost (column layout: top) pixel\n"
-    "  --layout L                raw, h: row or column, or row-msb, row-lsb, column-msb, column-lsb\n"
-    "  --offset N --count N --first N --height N   raw: where the glyphs are and which codes they get\n"
-    "  --rows 8 [--cut N]        raw, psf: keep 8 rows of taller glyphs (from row N)\n"
-    "  --psf2                    psf: write PSF2 rather than PSF1\n"
-    "  --codepage 437|none       psf, bdf, yaff: the Unicode table, or the raw codes\n"
-    "  --scale N --grid --ink light|dark            png: pixel size, cell grid, ink colour\n"
-    "  --name NAME               h: the array; bdf, yaff, gpl: the name inside\n";
 
 enum class kind { font, palette };
 
@@ -148,36 +134,83 @@ void settle_png(format& from, format& to) {
 
 // ---- Options ----
 
-struct option_use {
+struct option_entry {
   const char* name;
-  std::vector<format> formats;  // the formats it means something for
+  const char* value;             // what follows it in the usage; empty for a switch
+  std::vector<format> formats;   // the formats it means something for; empty: any
+  bool reading_only;             // it means something for the input side only
+  const char* help;
 };
 
-const option_use option_uses[] = {
-    {"--bit-order", {format::raw, format::h}},
-    {"--layout", {format::raw, format::h}},
-    {"--offset", {format::raw}},
-    {"--count", {format::raw}},
-    {"--first", {format::raw, format::h}},
-    {"--height", {format::raw}},
-    {"--rows", {format::raw, format::psf}},
-    {"--cut", {format::raw, format::psf}},
-    {"--psf2", {format::psf}},
-    {"--codepage", {format::psf, format::bdf, format::yaff}},
-    {"--scale", {format::png, format::swatch}},
-    {"--grid", {format::png}},
-    {"--ink", {format::png}},
-    {"--name", {format::h, format::bdf, format::yaff, format::gpl}},
+const option_entry option_entries[] = {
+    {"--from", "FMT", {}, false, "the input's format, when its name does not tell"},
+    {"--to", "FMT", {}, false, "the output's format, when its name does not tell"},
+    {"--bit-order", "msb|lsb", {format::raw, format::h}, false, "raw, h: the bit of the leftmost (column layout: top) pixel"},
+    {"--layout", "L", {format::raw, format::h}, false, "raw, h: row or column, or row-msb, row-lsb, column-msb, column-lsb"},
+    {"--offset", "N", {format::raw}, true, "raw input: where the glyphs start"},
+    {"--count", "N", {format::raw}, false, "raw: how many glyphs (96, 128, 256, 512)"},
+    {"--first", "N", {format::raw, format::h}, false, "raw, h: the code of the first glyph"},
+    {"--height", "N", {format::raw}, true, "raw input: rows a glyph (8 with --offset or --count, else told by the size)"},
+    {"--rows", "8", {format::raw, format::psf}, true, "raw, psf input: keep 8 rows of taller glyphs"},
+    {"--cut", "N", {format::raw, format::psf}, true, "raw, psf input: with --rows 8, the first row kept"},
+    {"--psf2", "", {format::psf}, false, "psf: write PSF2 rather than PSF1"},
+    {"--codepage", "437|none", {format::psf, format::bdf, format::yaff}, false,
+     "psf, bdf, yaff: code page 437's Unicode table, or the raw codes"},
+    {"--scale", "N", {format::png, format::swatch}, false, "png: pixels a font pixel, or a palette square"},
+    {"--grid", "", {format::png}, false, "png: lines between the cells"},
+    {"--ink", "light|dark", {format::png}, false,
+     "png: the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
+    {"--name", "NAME", {format::h, format::bdf, format::yaff, format::gpl}, false, "h: the array; bdf, yaff, gpl: the name inside"},
 };
 
-bool option_used(const std::string& name, format from, format to) {
-  for (const option_use& u : option_uses) {
-    if (name != u.name) continue;
-    for (format f : u.formats) {
-      if (f == from || f == to) return true;
-    }
+const option_entry* option_named(const std::string& name) {
+  for (const option_entry& o : option_entries) {
+    if (name == o.name) return &o;
   }
-  return false;
+  return nullptr;
+}
+
+// The names of the formats of a kind, or of every kind, in the order of the table.
+std::string format_names(std::optional<kind> k) {
+  std::string names;
+  for (const format_entry& e : formats) {
+    if (!k || e.k == *k) names += std::string(names.empty() ? "" : " ") + e.name;
+  }
+  return names;
+}
+
+// The file names each format is told by.
+std::string extension_list() {
+  std::string text;
+  for (const format_entry& e : formats) {
+    std::string exts;
+    for (const extension& x : extensions) {
+      if (x.f == e.f) exts += std::string(" .") + x.ext;
+    }
+    if (!exts.empty()) text += std::string(text.empty() ? "" : ";") + " " + e.name + exts;
+  }
+  return text;
+}
+
+std::string usage() {
+  std::string text = "usage: glyph13-convert INPUT OUTPUT [options]    (- is standard input or output)\n"
+                     "       glyph13-convert --probe FILE\n"
+                     "       glyph13-convert --help | --version\n"
+                     "fonts: " + format_names(kind::font) + "; palettes: " + format_names(kind::palette) + "\n"
+                     "names:" + extension_list() + "\n"
+                     "       .gz after any of them: packed; a .pal starting JASC-PAL is jasc; png beside a palette is swatch\n";
+  for (const option_entry& o : option_entries) {
+    char line[200];
+    const std::string option = std::string(o.name) + (*o.value ? " " : "") + o.value;
+    std::snprintf(line, sizeof line, "  %-22s %s\n", option.c_str(), o.help);
+    text += line;
+  }
+  return text;
+}
+
+// Whether an option means something for a format.
+bool option_used(const option_entry& o, format f) {
+  return o.formats.empty() || std::find(o.formats.begin(), o.formats.end(), f) != o.formats.end();
 }
 
 struct parsed {
@@ -215,7 +248,7 @@ bool choice_option(const std::string& name, const std::string& value, parsed& p,
   const std::string bad = name + " " + value + ": expected ";
   if (name == "--from" || name == "--to") {
     const std::optional<format> f = format_named(value);
-    if (!f) return fail(r, bad + "one of fnt raw psf bdf png h yaff txt pal gpl jasc swatch");
+    if (!f) return fail(r, bad + "one of " + format_names(std::nullopt));
     (name == "--from" ? o.from : o.to) = *f;
   } else if (name == "--bit-order") {
     if (value != "msb" && value != "lsb") return fail(r, bad + "msb or lsb");
@@ -246,15 +279,6 @@ bool value_option(const std::string& name, const std::string& value, parsed& p, 
   return choice_option(name, value, p, r);
 }
 
-bool takes_value(const std::string& name) {
-  static const char* const names[] = {"--from", "--to", "--bit-order", "--layout", "--offset", "--count", "--first",
-                                      "--height", "--rows", "--cut", "--codepage", "--scale", "--ink", "--name"};
-  for (const char* n : names) {
-    if (name == n) return true;
-  }
-  return false;
-}
-
 bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
@@ -266,7 +290,7 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
     else if (arg == "--probe") p.opt.probe = true;
     else if (arg == "--psf2") p.opt.psf2 = true, p.given.push_back(arg);
     else if (arg == "--grid") p.opt.grid = true, p.given.push_back(arg);
-    else if (takes_value(arg)) {
+    else if (const option_entry* o = option_named(arg); o && *o->value) {
       if (!has_equals && i + 1 >= argc) return fail(r, arg + ": needs a value");
       if (!value_option(arg, has_equals ? value : argv[++i], p, r)) return false;
       if (arg != "--from" && arg != "--to") p.given.push_back(arg);
@@ -288,9 +312,12 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
 
 bool check_options_used(const parsed& p, format from, format to, report& r) {
   for (const std::string& name : p.given) {
-    if (!option_used(name, from, to)) {
-      return fail(r, name + " means nothing for " + entry_of(from).name + " to " + entry_of(to).name);
+    const option_entry& o = *option_named(name);
+    if (option_used(o, from) || (!o.reading_only && option_used(o, to))) continue;
+    if (option_used(o, to)) {
+      return fail(r, name + " means nothing for writing " + entry_of(to).name + " (only for reading it)");
     }
+    return fail(r, name + " means nothing for " + entry_of(from).name + " to " + entry_of(to).name);
   }
   if (p.opt.cut && !p.opt.rows) return fail(r, "--cut goes with --rows 8");
   return true;
@@ -298,19 +325,26 @@ bool check_options_used(const parsed& p, format from, format to, report& r) {
 
 // ---- Conversion ----
 
-// The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage none.
+// The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage
+// none. A font from a format without tables (the editor's own files, ROM dumps, sheets, headers)
+// is the PC's and gets code page 437's; one read without the table its format could carry keeps
+// its raw codes, as nothing tells what they stand for.
 void settle_table(font_data& font, const options& opt, const format_entry& to, report& r) {
   const bool own = font.has_unicode && !table_is_cp437(font);
-  const std::string lost = (opt.input == "-" ? std::string("standard input") : opt.input) + ": its own Unicode table ";
+  const std::string source = opt.input == "-" ? std::string("standard input") : opt.input;
+  const std::string lost = source + ": its own Unicode table ";
   if (!to.unicode) {
     if (own) note(r, lost + "is not kept: " + to.name + " has none (psf and yaff keep it)");
     font.has_unicode = false;
   } else if (opt.table == codepage::none) {
     if (own) note(r, lost + "is dropped for --codepage none");
     font.has_unicode = false;
-  } else if (opt.table == codepage::cp437 || !font.has_unicode) {
+  } else if (opt.table == codepage::cp437 || (!font.has_unicode && !font.raw_codes)) {
     if (own) note(r, lost + "is replaced by code page 437's for --codepage 437");
     set_cp437_table(font);
+  } else if (!font.has_unicode) {
+    note(r, source + ": has no Unicode table, so " + (opt.output == "-" ? std::string("standard output") : opt.output) +
+                " keeps its raw codes (--codepage 437 gives it code page 437's)");
   }
   if (!font.has_unicode) font.unicode = {};
 }
@@ -389,7 +423,7 @@ int main(int argc, char** argv) {
   report r;
   bool ok = parse_arguments(argc, argv, p, r);
   if (ok && p.help) {
-    std::fputs(usage, stdout);
+    std::fputs(usage().c_str(), stdout);
     return 0;
   }
   if (ok && p.version) {
