@@ -163,13 +163,41 @@ bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std:
 }
 
 // The sheet's two colours, the more common first; a third colour anywhere makes its cell ambiguous.
+// Each colour with its count, by sorting: for a sheet of more than two colours.
+std::vector<std::pair<long, uint32_t>> counted_by_sorting(const std::vector<uint32_t>& colours) {
+  std::vector<uint32_t> sorted = colours;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::pair<long, uint32_t>> counts;
+  for (size_t i = 0, j; i < sorted.size(); i = j) {
+    for (j = i + 1; j < sorted.size() && sorted[j] == sorted[i]; ++j) {
+    }
+    counts.push_back({static_cast<long>(j - i), sorted[i]});
+  }
+  return counts;
+}
+
+// Each colour of the sheet with its count, the most common first (of equal counts the higher
+// colour first). Most sheets have two colours, counted in one pass.
+std::vector<std::pair<long, uint32_t>> ranked_colours(const std::vector<uint32_t>& colours) {
+  std::vector<std::pair<long, uint32_t>> ranked;
+  for (uint32_t c : colours) {
+    const auto found = std::find_if(ranked.begin(), ranked.end(), [c](const auto& e) { return e.second == c; });
+    if (found != ranked.end()) {
+      ++found->first;
+    } else if (ranked.size() < 2) {
+      ranked.push_back({1, c});
+    } else {
+      ranked = counted_by_sorting(colours);
+      break;
+    }
+  }
+  std::sort(ranked.rbegin(), ranked.rend());
+  return ranked;
+}
+
 bool two_colours(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t& a, uint32_t& b,
                  report& r) {
-  std::map<uint32_t, long> counts;
-  for (uint32_t c : colours) ++counts[c];
-  std::vector<std::pair<long, uint32_t>> ranked;
-  for (const auto& [c, n] : counts) ranked.push_back({n, c});
-  std::sort(ranked.rbegin(), ranked.rend());
+  const std::vector<std::pair<long, uint32_t>> ranked = ranked_colours(colours);
   a = ranked[0].second;
   b = ranked.size() > 1 ? ranked[1].second : ~a;  // a sheet of one colour is all paper
   for (size_t i = 0; i < colours.size(); ++i) {
@@ -245,9 +273,10 @@ uint32_t ink_of(const input& in, const std::vector<uint32_t>& colours, uint32_t 
   const uint32_t lighter = brightness(a) >= brightness(b) ? a : b, darker = lighter == a ? b : a;
   const bool one_colour = std::find(colours.begin(), colours.end(), b) == colours.end();
   if (opt.dark_ink && !one_colour) return *opt.dark_ink ? darker : lighter;
+  const std::string mark = mark_of(in);
   for (bool dark : {false, true}) {
     const uint32_t ink = dark ? darker : lighter;
-    if (mark_of(in) == mark_text(dark, glyphs_in(colours, ink))) return ink;
+    if (!mark.empty() && mark == mark_text(dark, glyphs_in(colours, ink))) return ink;
   }
   long empty_cells;
   const uint32_t ink = paper_of(colours, a, empty_cells) == a ? b : a;
