@@ -179,18 +179,18 @@ std::vector<std::pair<long, uint32_t>> counted_by_sorting(const std::vector<uint
 // Each colour of the sheet with its count, the most common first (of equal counts the higher
 // colour first). Most sheets have two colours, counted in one pass.
 std::vector<std::pair<long, uint32_t>> ranked_colours(const std::vector<uint32_t>& colours) {
-  std::vector<std::pair<long, uint32_t>> ranked;
+  std::vector<std::pair<long, uint32_t>> ranked = {{0, colours[0]}, {0, 0}};
   for (uint32_t c : colours) {
-    const auto found = std::find_if(ranked.begin(), ranked.end(), [c](const auto& e) { return e.second == c; });
-    if (found != ranked.end()) {
-      ++found->first;
-    } else if (ranked.size() < 2) {
-      ranked.push_back({1, c});
+    if (c == ranked[0].second) {
+      ++ranked[0].first;
+    } else if (ranked[1].first == 0 || c == ranked[1].second) {
+      ranked[1] = {ranked[1].first + 1, c};
     } else {
       ranked = counted_by_sorting(colours);
       break;
     }
   }
+  if (ranked[1].first == 0) ranked.pop_back();
   std::sort(ranked.rbegin(), ranked.rend());
   return ranked;
 }
