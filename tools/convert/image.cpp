@@ -162,7 +162,6 @@ bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std:
   return true;
 }
 
-// The sheet's two colours, the more common first; a third colour anywhere makes its cell ambiguous.
 // Each colour with its count, by sorting: for a sheet of more than two colours.
 std::vector<std::pair<long, uint32_t>> counted_by_sorting(const std::vector<uint32_t>& colours) {
   std::vector<uint32_t> sorted = colours;
@@ -195,6 +194,7 @@ std::vector<std::pair<long, uint32_t>> ranked_colours(const std::vector<uint32_t
   return ranked;
 }
 
+// The sheet's two colours, the more common first; a third colour anywhere makes its cell ambiguous.
 bool two_colours(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t& a, uint32_t& b,
                  report& r) {
   const std::vector<std::pair<long, uint32_t>> ranked = ranked_colours(colours);
