@@ -84,6 +84,7 @@ fuzz:
 # The long soak, under AddressSanitizer and UndefinedBehaviorSanitizer.
 soak: deps-test build-asan
 	build-asan/glyph13-soak --events $(SOAK_EVENTS)
+	build-asan/glyph13-soak --extended --events $(SOAK_EVENTS)
 
 clean:
 	rm -rf build build-asan build-release build-debian build-fuzz

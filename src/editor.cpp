@@ -44,6 +44,22 @@ constexpr uint8_t arrow[cursor_bytes] = {
     1, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+// ---- Layout ----
+// The grid cells, the character map's cells and the colour map's swatches: drawing and the mouse's
+// hit tests both go through these.
+
+constexpr int grid_pitch = 16;    // a grid cell with its share of the lines between cells
+constexpr int map_left = 192;     // left edge of the character map
+constexpr int map_pitch = 8;      // a character map cell
+constexpr int map_columns = 16;
+constexpr int swatch_width = 4;   // a colour map swatch
+constexpr int swatch_height = 8;
+constexpr int swatch_columns = 32;
+constexpr int color_map_top = 128;
+
+void fill_box(const screen_box& b) { _rectangle(fill_interior, b.left, b.top, b.right, b.bottom); }
+void outline_box(const screen_box& b) { _rectangle(border_only, b.left, b.top, b.right, b.bottom); }
+
 // ---- Memory ----
 
 uint8_t* allocate_bytes(size_t count) { return static_cast<uint8_t*>(allocate_zeroed(count, 1)); }
@@ -51,18 +67,16 @@ uint8_t* allocate_bytes(size_t count) { return static_cast<uint8_t*>(allocate_ze
 // ---- Screen layout ----
 
 void put_color_map() {
-  for (int row = 0; row < 8; ++row) {
-    for (int column = 0; column < 32; ++column) {
-      _setcolor(static_cast<int16_t>(32 * row + column));
-      _rectangle(fill_interior, 4 * column, 128 + 8 * row, 4 * column + 3, 135 + 8 * row);
-    }
+  for (int color = 0; color < 256; ++color) {
+    _setcolor(static_cast<int16_t>(color));
+    fill_box(color_swatch(static_cast<uint8_t>(color)));
   }
 }
 
 void put_empty_grid_cells() {
   _setcolor(0);
   for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 8; ++j) _rectangle(fill_interior, 16 * j + 1, 16 * i + 1, 16 * j + 14, 16 * i + 14);
+    for (int j = 0; j < 8; ++j) fill_box(grid_cell(j, i));
   }
 }
 
@@ -93,67 +107,28 @@ void put_labels() {
 
 // ---- Views ----
 
-int16_t map_cell_x(uint8_t character) { return static_cast<int16_t>(192 + 8 * (character % 16)); }
-int16_t map_cell_y(uint8_t character) { return static_cast<int16_t>(8 * (character / 16)); }
-
 // The outline of the current colour's swatch in the colour map, in the library's colour.
-void outline_color_swatch() {
-  const int column = current_color % 32, row = current_color / 32;
-  _rectangle(border_only, 4 * column, 128 + 8 * row, 4 * column + 3, 135 + 8 * row);
+void outline_color_swatch() { outline_box(color_swatch(current_color)); }
+
+// Glyph character in its character map cell.
+void put_map_glyph(uint8_t character, uint8_t color, uint8_t option) {
+  const screen_box cell = char_map_cell(character);
+  put_font(cell.left, cell.top, character, color, option);
 }
 
-// The character map and the editing grid after the glyphs themselves changed.
-void refresh_font_views() {
-  refresh_char_map(current_color);
-  refresh_picture(current_font, current_color);
-}
+// ---- The classic mode's part of the editor loop ----
 
-// ---- The editor loop ----
-
-void redraw_views() {
-  update_status();
-  update_color_info(current_color);
-  refresh_picture(current_font, current_color);
-  put_cursor_box_and_marker();
-  refresh_mouse();
-}
-
-void polling_pass() {
-  palette_switch(252);
-  update_color_info(current_color);
-  hide_mouse();
-  read_mouse();
-  put_highlight_background();
+void run_classic_mouse_step() {
   if (mouse_1 != 0) run_mouse_command();
-  update_mouse();
-  put_highlight_glyph();
 }
 
-// Arrow keys step past the grid's edges; this brings the cursor round to the other side.
-void keep_cursor_in_grid() {
-  if (y < 0) {
-    y = 7;
-  } else if (y >= 8) {
-    y = 0;
-  }
-  if (x < 0) {
-    x = 7;
-  } else if (x >= 8) {
-    x = 0;
-  }
-}
+void put_no_marks() {}
 
-void run_editor_loop() {
-  do {
-    redraw_views();
-    while (!kbhit()) polling_pass();
-    hide_mouse();
-    refresh_picture(current_font, current_color);
-    erase_color_marker();
-    run_key_command();
-    keep_cursor_in_grid();
-  } while (key != key_escape);
-}
+bool escape_read() { return key == key_escape; }
+
+constexpr editor_mode classic_mode = {put_no_marks, run_classic_mouse_step, run_key_command, escape_read};
+
+}  // namespace
 
 // ---- Commands ----
 
@@ -183,6 +158,8 @@ void run_plain_key_command() {
   }
 }
 
+namespace {
+
 // The slider under the pointer, 0 red, 1 green, 2 blue; -1 outside the three. A slider takes
 // clicks on rows 133-195 of its six left columns.
 int slider_at(uint16_t mx, uint16_t my) {
@@ -195,14 +172,15 @@ int slider_at(uint16_t mx, uint16_t my) {
 
 // The column of buttons and sliders between the editing grid and the character map.
 void act_on_button_column(uint16_t mx, uint16_t my) {
-  if (my >= 64 && my < 72) {
+  const int button = button_at(mx, my);
+  if (button == button_save) {
     save(font_file);
-  } else if (my >= 72 && my < 80) {
+  } else if (button == button_load) {
     load(font_file);
     refresh_font_views();
-  } else if (my >= 80 && my < 88) {
+  } else if (button == button_put_palette) {
     write_palette(palette_file);
-  } else if (my >= 88 && my < 96) {
+  } else if (button == button_get_palette) {
     read_palette(palette_file);
     set_palette();
   } else if (const int k = slider_at(mx, my); k >= 0) {
@@ -211,17 +189,19 @@ void act_on_button_column(uint16_t mx, uint16_t my) {
   }
 }
 
+}  // namespace
+
 void act_on_pointer_region() {
   const uint16_t mx = mouse_x, my = mouse_y;
   if (mx < 128 && my >= 128 && my < 192) {  // colour map
-    current_color = static_cast<uint8_t>(32 * ((my - 128) / 8) + mx / 4);
+    current_color = color_at(mx, my);
     refresh_picture(current_font, current_color);
     refresh_char_map(current_color);
-  } else if (mx < 128 && my < 128) {  // editing grid
-    font[current_font][my / 16] ^= xor_mask[mx / 16];
+  } else if (in_grid(mx, my)) {
+    font[current_font][grid_row_at(my)] ^= xor_mask[grid_column_at(mx)];
     refresh_picture(current_font, current_color);
   } else if (mx >= 192 && my < 128) {  // character map
-    current_font = static_cast<uint8_t>(16 * (my / 8) + (mx - 192) / 8);
+    current_font = character_at(mx, my);
   } else if (mx >= 128 && mx < 192) {
     act_on_button_column(mx, my);
   }  // the status line below the colour map and the text area below the character map do nothing
@@ -237,7 +217,52 @@ void run_extended_key_command() {
   }
 }
 
-}  // namespace
+// ---- The editor loop ----
+
+void redraw_views() {
+  update_status();
+  update_color_info(current_color);
+  refresh_picture(current_font, current_color);
+  put_cursor_box_and_marker();
+}
+
+void run_polling_pass(const editor_mode& mode) {
+  palette_switch(252);
+  update_color_info(current_color);
+  hide_mouse();
+  read_mouse();
+  put_highlight_background();
+  mode.mouse_step();
+  update_mouse();
+  put_highlight_glyph();
+}
+
+void keep_cursor_in_grid() {
+  if (y < 0) {
+    y = 7;
+  } else if (y >= 8) {
+    y = 0;
+  }
+  if (x < 0) {
+    x = 7;
+  } else if (x >= 8) {
+    x = 0;
+  }
+}
+
+void run_editor_loop(const editor_mode& mode) {
+  do {
+    redraw_views();
+    mode.put_marks();
+    refresh_mouse();
+    while (!kbhit()) run_polling_pass(mode);
+    hide_mouse();
+    refresh_picture(current_font, current_color);
+    erase_color_marker();
+    mode.run_key();
+    keep_cursor_in_grid();
+  } while (!mode.loop_ends());
+}
 
 // ---- Start-up and the way out ----
 
@@ -254,7 +279,7 @@ int editor_main() {
       getch();  // lets the user read the message; the mode's default colours stay
     }
     init_mouse();
-    run_editor_loop();
+    run_editor_loop(classic_mode);
     gfxlib::_setvideomode(gfxlib::default_mode);
   }
   free_memory();
@@ -297,34 +322,32 @@ void set_screen() {
   put_color_map();
   put_empty_grid_cells();
   put_slider_panel();
-  for (int row = 0; row < 16; ++row) {
-    for (int column = 0; column < 16; ++column) {
-      put_font(static_cast<int16_t>(192 + 8 * column), static_cast<int16_t>(8 * row),
-               static_cast<uint8_t>(16 * row + column), label_color, option_transparent);
-    }
+  for (int character = 0; character < glyph_count; ++character) {
+    put_map_glyph(static_cast<uint8_t>(character), label_color, option_transparent);
   }
   put_labels();
 }
 
 void refresh_picture(uint8_t character, uint8_t color) {
-  const int16_t cell_x = map_cell_x(character), cell_y = map_cell_y(character);
   _setcolor(0);
-  _rectangle(fill_interior, cell_x, cell_y, cell_x + 7, cell_y + 7);
-  put_font(cell_x, cell_y, character, color, option_transparent);
+  fill_box(char_map_cell(character));
+  put_map_glyph(character, color, option_transparent);
   for (int b = 0; b < 8; ++b) {
     for (int a = 0; a < 8; ++a) {
       _setcolor((font[character][b] & xor_mask[a]) ? color : 0);
-      _rectangle(fill_interior, 16 * a + 1, 16 * b + 1, 16 * a + 14, 16 * b + 14);
+      fill_box(grid_cell(a, b));
     }
   }
 }
 
+void refresh_font_views() {
+  refresh_char_map(current_color);
+  refresh_picture(current_font, current_color);
+}
+
 void refresh_char_map(uint8_t color) {
-  for (int b = 0; b < 16; ++b) {
-    for (int a = 0; a < 16; ++a) {
-      put_font(static_cast<int16_t>(192 + 8 * a), static_cast<int16_t>(8 * b), static_cast<uint8_t>(16 * b + a),
-               color, option_opaque);
-    }
+  for (int character = 0; character < glyph_count; ++character) {
+    put_map_glyph(static_cast<uint8_t>(character), color, option_opaque);
   }
 }
 
@@ -350,7 +373,7 @@ void update_status() {
 
 void put_cursor_box_and_marker() {
   _setcolor(7);
-  _rectangle(border_only, 16 * x + 1, 16 * y + 1, 16 * x + 14, 16 * y + 14);
+  outline_box(grid_cell(x, y));
   outline_color_swatch();  // still in colour 7
 }
 
@@ -360,11 +383,11 @@ void erase_color_marker() {
 }
 
 void put_highlight_background() {
-  put_font(map_cell_x(current_font), map_cell_y(current_font), current_font, 7, option_inverse);
+  put_map_glyph(current_font, 7, option_inverse);
 }
 
 void put_highlight_glyph() {
-  put_font(map_cell_x(current_font), map_cell_y(current_font), current_font, 0, option_transparent);
+  put_map_glyph(current_font, 0, option_transparent);
 }
 
 void init_mouse() {
@@ -372,10 +395,12 @@ void init_mouse() {
   read_mouse();
 }
 
-void run_mouse_command() {
+void run_mouse_command() { run_mouse_action(act_on_pointer_region); }
+
+void run_mouse_action(void (*act)()) {
   refresh_picture(current_font, current_color);
   erase_color_marker();
-  act_on_pointer_region();
+  act();
   put_cursor_box_and_marker();
   update_status();
 }
@@ -404,4 +429,42 @@ void insert_char() {
   }
   for (int16_t a = 0; a < glyph_rows; ++a) font[current_font][a] = 0;
   refresh_font_views();
+}
+
+screen_box grid_cell(int column, int row) {
+  const int left = grid_pitch * column + 1, top = grid_pitch * row + 1;
+  return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + grid_pitch - 3),
+          static_cast<int16_t>(top + grid_pitch - 3)};
+}
+
+screen_box char_map_cell(uint8_t character) {
+  const int left = map_left + map_pitch * (character % map_columns), top = map_pitch * (character / map_columns);
+  return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + map_pitch - 1),
+          static_cast<int16_t>(top + map_pitch - 1)};
+}
+
+screen_box color_swatch(uint8_t color) {
+  const int left = swatch_width * (color % swatch_columns);
+  const int top = color_map_top + swatch_height * (color / swatch_columns);
+  return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + swatch_width - 1),
+          static_cast<int16_t>(top + swatch_height - 1)};
+}
+
+// The buttons are four rows of 8 pixels from row 64 down, across the column between grid and map.
+int button_at(uint16_t mx, uint16_t my) {
+  if (mx < 128 || mx >= map_left || my < 64 || my >= 96) return -1;
+  return (my - 64) / 8;
+}
+
+bool in_grid(uint16_t mx, uint16_t my) { return mx < 128 && my < 128; }
+
+int grid_column_at(uint16_t mx) { return mx / grid_pitch; }
+int grid_row_at(uint16_t my) { return my / grid_pitch; }
+
+uint8_t character_at(uint16_t mx, uint16_t my) {
+  return static_cast<uint8_t>(map_columns * (my / map_pitch) + (mx - map_left) / map_pitch);
+}
+
+uint8_t color_at(uint16_t mx, uint16_t my) {
+  return static_cast<uint8_t>(swatch_columns * ((my - color_map_top) / swatch_height) + mx / swatch_width);
 }

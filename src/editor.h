@@ -17,15 +17,44 @@ extern const char palette_file[];  // base name of the palette file, "mode13h"
 // status: 0 after ESC, 1 when start-up failed before the graphics mode.
 int editor_main();
 
+// ---- The editor loop, shared by the classic and the extended mode ----
+struct editor_mode {           // what a mode adds to the loop
+  void (*put_marks)();         // drawn after the views of every turn
+  void (*mouse_step)();        // a polling pass's work with the mouse, the cursor off the screen
+  void (*run_key)();           // reads one key and runs its command
+  bool (*loop_ends)();         // true when the key just run ends the loop
+};
+void run_editor_loop(const editor_mode& mode);  // turns until the mode says the loop ends
+void run_polling_pass(const editor_mode& mode);  // colour cycling, sliders, mouse, character highlight
+void redraw_views();         // status fields, sliders, grid, cursor box and colour marker
+void keep_cursor_in_grid();  // the arrows step past the grid's edges: round to the other side
+
 uint8_t allocate_memory();  // the glyph table, 256 blank glyphs and the cursor buffers; 0 on failure
 void free_memory();         // releases every block allocate_memory obtained, also after a failure
 uint8_t load(const char* filename);  // filename.fnt into the glyph table, as read_font
 uint8_t save(const char* filename);  // the glyph table to filename.fnt, as write_font
 
+// ---- Layout: where drawing puts a cell and where the mouse finds it ----
+struct screen_box {  // a rectangle of screen pixels, corners included
+  int16_t left, top, right, bottom;
+};
+screen_box grid_cell(int column, int row);    // the 14x14 inside of an editing grid cell
+screen_box char_map_cell(uint8_t character);  // the 8x8 cell of a character in the character map
+screen_box color_swatch(uint8_t color);       // the 4x8 swatch of a colour in the colour map
+// The buttons "[S]ave", "[L]oad", "Put Pal" and "Get Pal", top to bottom.
+inline constexpr int button_save = 0, button_load = 1, button_put_palette = 2, button_get_palette = 3;
+int button_at(uint16_t mx, uint16_t my);      // the button under the pointer; -1 when none
+bool in_grid(uint16_t mx, uint16_t my);       // the pointer is on the editing grid
+int grid_column_at(uint16_t mx);              // grid column under pointer column mx (in the grid)
+int grid_row_at(uint16_t my);                 // grid row under pointer row my (in the grid)
+uint8_t character_at(uint16_t mx, uint16_t my);  // the character under a pointer in the character map
+uint8_t color_at(uint16_t mx, uint16_t my);      // the colour under a pointer in the colour map
+
 void set_screen();  // enters the graphics mode and draws the editor's fixed layout
 
 void refresh_picture(uint8_t character, uint8_t color);  // editing grid and the character's map cell
-void refresh_char_map(uint8_t color);  // all 256 cells of the character map, in color
+void refresh_char_map(uint8_t color);
+void refresh_font_views();  // the character map, then the grid, after the glyphs themselves changed  // all 256 cells of the character map, in color
 void update_color_info(uint8_t color);         // the three sliders for palette entry color
 void update_status();                          // character code, cursor column and row, colour number
 void put_cursor_box_and_marker();              // cursor box at (x, y), then the colour marker
@@ -35,7 +64,13 @@ void put_highlight_glyph();                    // the current character's set pi
 
 void init_mouse();       // copies the built-in arrow into the cursor image and reads the mouse once
 void run_mouse_command();  // acts on the region under the pointer, as while button 1 is down
+// A mouse command with act as its action: the grid and the colour marker are repainted before it,
+// the cursor box, the marker and the status fields after it.
+void run_mouse_action(void (*act)());
+void act_on_pointer_region();  // the action of a mouse command on the region under the pointer
 
 void run_key_command();  // reads one key and runs its command
+void run_plain_key_command();     // the command of key, a code that came alone
+void run_extended_key_command();  // the command of key, the second code of an extended key
 void delete_char();      // removes the current character; those above move down one code
 void insert_char();      // an empty character at the current code; those from it move up one

@@ -182,18 +182,24 @@ struct replay_result {
   std::string output;  // standard output and standard error
 };
 
-// Runs glyph13-replay on the script in the current folder, with its dumps going to out/; the
-// shell runs limits (commands such as ulimit) first.
-inline replay_result run_replay(const std::string& script, const std::string& limits = "") {
-  std::ofstream("script.txt") << script;
-  const std::string command = limits + "exec " + GLYPH13_REPLAY + " script.txt --out out 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
+// Runs a shell command; its status and what it wrote to standard output and standard error.
+inline replay_result run_command(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   replay_result result{-1, ""};
   char buffer[256];
   while (fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// Runs glyph13-replay on the script in the current folder, with its dumps going to out/; the
+// shell runs limits (commands such as ulimit) first. mode_option ("--extended") goes before the
+// script's name.
+inline replay_result run_replay(const std::string& script, const std::string& limits = "",
+                                const std::string& mode_option = "") {
+  std::ofstream("script.txt") << script;
+  return run_command(limits + "exec " + GLYPH13_REPLAY + " " + mode_option + " script.txt --out out");
 }
 
 inline uint8_t snapshot_pixel(const editor_snapshot& s, int px, int py) { return s.picture[screen_width * py + px]; }

@@ -2,7 +2,10 @@
 # Runs the editor in a real SDL2 window on a virtual X display and drives it with keys typed through
 # XTEST: the picture must appear in the window through the default colours, a space must set pixel
 # (0,0) of glyph 0, clicks and a drag through XTEST must pick a colour, pick a character and move
-# the red slider, and Escape must end the program with status 0.
+# the red slider, and Escape must end the program with status 0. Then the extended mode: a click of
+# 100 ms on a grid cell must flip it once, every time, 20 times in a row, and with unsaved work
+# Escape and a request to quit must ask "Save changes? (y/n)" in the window, n leave the file as
+# it was and y save it.
 #
 # Usage: window_test.sh GLYPH13_BINARY DEFAULTS_DIR   (DEFAULTS_DIR holds fnt8x8.fnt and mode13h.pal)
 set -euo pipefail
@@ -19,13 +22,19 @@ tmp=$(mktemp -d)
 xvfb_pid=""
 editor_pid=""
 
+# stop PID SIGNAL: ends a process of ours that still runs.
+stop() {
+  if [[ -n $1 ]] && kill -0 "$1" 2>/dev/null; then
+    kill "-$2" "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
+
+# The extended editor asks before it ends on a plain kill when it holds unsaved work, so the
+# clean-up does not ask it; Xvfb is asked, to take its lock file away.
 cleanup() {
-  for pid in "$editor_pid" "$xvfb_pid"; do
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
+  stop "$editor_pid" KILL
+  stop "$xvfb_pid" TERM
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -60,27 +69,44 @@ ok "virtual display :$display is up"
 # The window system's own libraries keep some memory to the end of the process; in a sanitized
 # build that must not count as the editor's leak (the headless tests check the editor's memory).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-(cd "$tmp" && SDL_VIDEODRIVER=x11 exec "$binary") >"$tmp/editor.out" 2>"$tmp/editor.err" &
-editor_pid=$!
 
 editor_running() { kill -0 "$editor_pid" 2>/dev/null; }
 find_window() { wid=$(xdotool search --name '^glyph13$' 2>/dev/null | head -n 1) && [[ -n $wid ]]; }
 window_settled() { find_window || ! editor_running; }
 
-wid=""
-poll window_settled || true
-editor_running || fail "the editor ended before its window appeared"
-[[ -n $wid ]] || fail "no window named glyph13 appeared within ${timeout_s}s"
-timeout "$timeout_s" xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard focus"
-ok "window $wid is open and has the focus"
+# start_editor [OPTION]: starts the editor in $tmp, waits for its window and gives it the focus.
+start_editor() {
+  (cd "$tmp" && SDL_VIDEODRIVER=x11 exec "$binary" "$@") >"$tmp/editor.out" 2>"$tmp/editor.err" &
+  editor_pid=$!
+  wid=""
+  poll window_settled || true
+  editor_running || fail "the editor ended before its window appeared"
+  [[ -n $wid ]] || fail "no window named glyph13 appeared within ${timeout_s}s"
+  timeout "$timeout_s" xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard focus"
+  ok "window $wid is open and has the focus"
 
-# The picture sits in the window at a whole-number scale, centred with black borders.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-scale=$((WIDTH / 320 < HEIGHT / 200 ? WIDTH / 320 : HEIGHT / 200))
-((scale >= 1)) || fail "window is ${WIDTH}x${HEIGHT}, smaller than the 320x200 picture"
-origin_x=$(((WIDTH - 320 * scale) / 2))
-origin_y=$(((HEIGHT - 200 * scale) / 2))
-ok "window is ${WIDTH}x${HEIGHT}: picture at scale $scale from ($origin_x,$origin_y)"
+  # The picture sits in the window at a whole-number scale, centred with black borders.
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  scale=$((WIDTH / 320 < HEIGHT / 200 ? WIDTH / 320 : HEIGHT / 200))
+  ((scale >= 1)) || fail "window is ${WIDTH}x${HEIGHT}, smaller than the 320x200 picture"
+  origin_x=$(((WIDTH - 320 * scale) / 2))
+  origin_y=$(((HEIGHT - 200 * scale) / 2))
+  ok "window is ${WIDTH}x${HEIGHT}: picture at scale $scale from ($origin_x,$origin_y)"
+}
+
+# end_with KEY...: the keys typed must end the editor with status 0.
+end_with() {
+  xdotool key "$@"
+  exited() { ! editor_running; }
+  poll exited || fail "the editor is still running ${timeout_s}s after $*"
+  status=0
+  wait "$editor_pid" || status=$?
+  editor_pid=""
+  ((status == 0)) || fail "the editor exited with status $status after $*"
+  ok "$* ends the editor with status 0"
+}
+
+start_editor
 
 # Prints "r,g,b" of picture pixel (x, y), read from the middle of its square in a screenshot. The
 # screenshot is only taken while the editor runs: given a window that is gone, import would wait
@@ -195,11 +221,41 @@ pointer_away
 expect_pixels "a drag on the red slider up to row 150 makes the bar white at row 160, black at row 140" \
   141 160 255,255,255 141 150 255,255,255 141 149 0,0,0 141 140 0,0,0
 
+end_with Escape
+
+# ---- The extended mode ----
+# A click of 100 ms on a grid cell flips it once however many polling passes it spans: cell (3,3)
+# of glyph 0, blank, turns grey and black in turn. Twenty flips give the file's glyph back, so
+# Escape then leaves without asking.
+
+start_editor --extended
+for ((click = 1; click <= 20; click++)); do
+  click_at 56 56
+  pointer_away
+  if ((click % 2 == 1)); then shown=$grey; else shown=0,0,0; fi
+  expect_pixels "extended mode: click $click of 20 flips cell (3,3) once" 56 56 "$shown"
+done
+end_with Escape
+
+# With a change, Escape asks on the picture, in a grey frame, and n leaves without saving.
+start_editor --extended
+click_at 56 56
+pointer_away
+expect_pixels "extended mode: a click makes unsaved work" 56 56 "$grey"
 xdotool key Escape
-exited() { ! editor_running; }
-poll exited || fail "the editor is still running ${timeout_s}s after Escape"
-status=0
-wait "$editor_pid" || status=$?
-editor_pid=""
-((status == 0)) || fail "the editor exited with status $status after Escape"
-ok "Escape ends the editor with status 0"
+expect_pixels "extended mode: Escape with unsaved work asks, in a grey frame" 76 84 "$grey" 243 115 "$grey"
+end_with n
+cmp -s "$tmp/fnt8x8.fnt" "$defaults/fnt8x8.fnt" || fail "n saved the font"
+ok "n left the font file as it was"
+
+# A request to quit (SIGTERM, which SDL delivers as the same quit event as the window's close
+# button) with unsaved work asks too, and y saves: byte 3 of glyph 0 gets bit 3.
+start_editor --extended
+click_at 56 56
+pointer_away
+expect_pixels "extended mode: a click makes unsaved work again" 56 56 "$grey"
+kill -TERM "$editor_pid"
+expect_pixels "extended mode: a request to quit with unsaved work asks" 76 84 "$grey" 243 115 "$grey"
+end_with y
+[[ $(od -An -tu1 -j 3 -N 1 "$tmp/fnt8x8.fnt" | tr -d ' ') == 8 ]] || fail "y did not save the changed glyph"
+ok "y saved the font"

@@ -1,5 +1,6 @@
-// glyph13-replay SCRIPT [--out DIR]: runs the editor on the headless machine, with keyboard,
-// mouse and clock taken from a script, and writes dumps of the picture.
+// glyph13-replay [--extended] SCRIPT [--out DIR]: runs the editor (the classic mode, or with
+// --extended the extended mode) on the headless machine, with keyboard, mouse and clock taken
+// from a script, and writes dumps of the picture.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,19 +34,22 @@ void out_of_memory() {
 
 int main(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
+  const bool extended = argc > 1 && std::strcmp(argv[1], "--extended") == 0;
+  const int first = extended ? 2 : 1;  // the script's argument
   std::string out_folder = ".";
-  if (argc == 4 && std::strcmp(argv[2], "--out") == 0) {
-    out_folder = argv[3];
-  } else if (argc != 2) {
-    fail(2, "usage: glyph13-replay SCRIPT [--out DIR]");
+  if (argc == first + 3 && std::strcmp(argv[first + 1], "--out") == 0) {
+    out_folder = argv[first + 2];
+  } else if (argc != first + 1) {
+    fail(2, "usage: glyph13-replay [--extended] SCRIPT [--out DIR]");
   }
-  std::ifstream in(argv[1]);
-  if (!in) fail(2, std::string(argv[1]) + ": cannot open the script");
+  const char* script_name = argv[first];
+  std::ifstream in(script_name);
+  if (!in) fail(2, std::string(script_name) + ": cannot open the script");
   std::stringstream text;
   text << in.rdbuf();
   std::string error;
-  if (!read_replay_script(text.str(), error)) fail(2, std::string(argv[1]) + ":" + error);
+  if (!read_replay_script(text.str(), error)) fail(2, std::string(script_name) + ":" + error);
   if (mkdir(out_folder.c_str(), 0777) != 0 && errno != EEXIST) fail(1, "cannot make " + out_folder + ": " + std::strerror(errno));
   headless_echo_stdout(true);
-  return run_replay_script(out_folder);  // the editor's own exit status
+  return run_replay_script(out_folder, nullptr, extended ? replay_extended : replay_classic);  // the editor's status
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "extended.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,8 @@ bool second_code_due = false;  // getch returned the 0 of an extended key
 std::string out_folder = ".";
 replay_observer observer = nullptr;
 replay_answer previous_call;  // the editor's keyboard call before this one
+replay_mode mode = replay_classic;
+unsigned long keys_after_end = 0;  // keys given since the script was used up
 
 [[noreturn]] void fail(int status, const std::string& message) {
   std::fprintf(stderr, "glyph13-replay: %s\n", message.c_str());
@@ -177,6 +180,13 @@ int16_t kbhit_answer() {
   return 1;  // the script is used up: ESC is waiting
 }
 
+// ESC for every key after the end; in the extended mode ESC and n in turn, so that ESC closes a
+// page or asks about unsaved work and n answers "leave without saving".
+int16_t key_after_end() {
+  const bool second = mode == replay_extended && keys_after_end++ % 2 == 1;
+  return second ? 'n' : 27;
+}
+
 int16_t getch_answer() {
   for (; !key_reported && next_line < script.size(); ++next_line) {
     const command& c = script[next_line];
@@ -186,7 +196,7 @@ int16_t getch_answer() {
     }
     if (c.what != kind::passes) carry_out(c);
   }
-  if (!key_reported) return 27;
+  if (!key_reported) return key_after_end();
   const command& c = script[next_line];
   if (c.what == kind::extended_key && !second_code_due) {
     second_code_due = true;
@@ -229,14 +239,17 @@ bool read_replay_script(const std::string& text, std::string& error) {
   return true;
 }
 
-int run_replay_script(const std::string& dump_folder, replay_observer watch) {
+int run_replay_script(const std::string& dump_folder, replay_observer watch, replay_mode run_mode,
+                      const char* font_name, const char* palette_name) {
   out_folder = dump_folder;
   observer = watch;
   previous_call = {};
+  mode = run_mode;
+  keys_after_end = 0;
   next_line = 0;
   passes_left = 0;
   key_reported = second_code_due = false;
   headless_reset();
   headless_set_key_source(script_kbhit, script_getch);
-  return editor_main();
+  return mode == replay_extended ? extended_main(font_name, palette_name) : editor_main();
 }

@@ -6,7 +6,8 @@
 // the font and the palette at each save of the palette) and see after every command that memory
 // holds the file after each load of it. A save or load that reports a failure must leave the file
 // or memory as it was, and one may fail only where a file operation was made to fail. After the
-// run, run_checks::finish sees that the program left through its normal path and that no save
+// run, run_checks::finish sees that the program left through its normal path, that it took no
+// block after start-up and that no save
 // left a temporary file behind.
 #pragma once
 
@@ -34,6 +35,7 @@ using bytes = std::vector<uint8_t>;
 inline uint8_t** table = nullptr;     // the glyph table at the first poll
 inline uint8_t* glyphs[glyph_count];  // its pointers then
 inline long polls = 0;                // observer calls in this run
+inline long start_allocations = 0;    // blocks handed out by the first poll
 inline std::string problem;           // the first thing found wrong; empty while all is well
 inline long failing_operation = -1;   // the file operation (counted from the reset) made to fail
 inline long saves = 0;                // saves that put new contents in place in this run
@@ -92,7 +94,7 @@ inline bytes glyph_memory() {
 inline bytes palette_memory() { return bytes(palette, palette + palette_size); }
 
 // The commands that touch the files, as the editor's keys and buttons give them.
-enum class file_command { none, start, save_font, load_font, save_palette, load_palette };
+enum class file_command { none, start, save_font, load_font, save_palette, load_palette, save_unsaved };
 
 inline file_command key_command(int16_t code) {
   switch (code) {
@@ -112,19 +114,49 @@ inline file_command button_command() {
   return buttons[(mouse_y - 64) / 8];
 }
 
+inline replay_mode mode = replay_classic;  // the mode the run is in
 inline bool second_code_due = false;  // the previous getch gave the 0 of an extended key
-inline bool key_only_waited_for = false;  // start-up could not read the palette and waits for any key
+inline bool key_only_waited_for = false;  // start-up could not read the palette, or the extended
+                                          // mode's help is up: the next keystroke is no command
+inline bool question_up = false;  // the extended mode asks "Save changes? (y/n)"
+inline bool button_held = false;  // the left button was down at the last polling pass
 
-// What the editor did between the previous keyboard call and this one.
-inline file_command command_since(const replay_answer& previous) {
-  if (previous.first) return file_command::start;
-  if (!previous.getch) return previous.value == 0 ? button_command() : file_command::none;
-  if (key_only_waited_for || second_code_due) {
-    key_only_waited_for = second_code_due = false;
+// A polling pass: the classic mode acts on a button on every pass it is held down; the extended
+// mode once, on the pass where the press starts.
+inline file_command pass_command() {
+  const bool press_starts = !button_held || mode == replay_classic;
+  button_held = mouse_1 != 0;
+  return press_starts ? button_command() : file_command::none;
+}
+
+// A keystroke: a command, the answer to the extended mode's question (y saves what is unsaved),
+// or the key the help or start-up waited for.
+inline file_command keystroke_command(int16_t code, bool unsaved) {
+  if (key_only_waited_for) {
+    key_only_waited_for = false;
     return file_command::none;
   }
-  second_code_due = previous.value == 0;
-  return key_command(previous.value);
+  if (question_up) {
+    question_up = code != 'y' && code != 'Y' && code != 'n' && code != 'N' && code != 27;
+    return code == 'y' || code == 'Y' ? file_command::save_unsaved : file_command::none;
+  }
+  if (mode == replay_extended && code == 27) question_up = unsaved;  // without unsaved work it ends
+  if (mode == replay_extended && code == 256 + scan_f1) key_only_waited_for = true;  // the help
+  return code < 256 ? key_command(code) : file_command::none;
+}
+
+// What the editor did between the previous keyboard call and this one; unsaved: memory differs
+// from what the files must hold.
+inline file_command command_since(const replay_answer& previous, bool unsaved) {
+  if (previous.first) return file_command::start;
+  if (!previous.getch) return previous.value == 0 ? pass_command() : file_command::none;
+  if (previous.value == 0 && !second_code_due) {
+    second_code_due = true;
+    return file_command::none;
+  }
+  const int16_t code = second_code_due ? static_cast<int16_t>(256 + previous.value) : previous.value;
+  second_code_due = false;
+  return keystroke_command(code, unsaved);
 }
 
 // The state at the previous observation.
@@ -139,6 +171,7 @@ inline bool fault_since() {
 
 // A save: new contents in place and no message, or a message and the old contents.
 inline void check_save(file_model& file, const bytes& memory, bool reported_failure) {
+  const ino_t before = file.seen.st_ino;
   const bytes& now = on_disk(file);
   if (reported_failure) {
     if (!fault_since()) note("a save of " + file.name + " failed where no file operation failed");
@@ -147,7 +180,18 @@ inline void check_save(file_model& file, const bytes& memory, bool reported_fail
   }
   if (now != memory) note(file.name + " does not hold what was saved");
   file.must_hold = memory;
-  ++saves;
+  if (file.seen.st_ino != before) ++saves;  // a save of what the file held already may write nothing
+}
+
+// The extended mode's y to its question saves each file whose contents differ from memory: the
+// file then holds memory, or, when that save failed, what it held.
+inline void check_save_if_unsaved(file_model& file, const bytes& memory) {
+  const ino_t before = file.seen.st_ino;
+  const bytes& now = on_disk(file);
+  if (now == memory && now != file.must_hold) {
+    file.must_hold = memory;
+    if (file.seen.st_ino != before) ++saves;
+  }
 }
 
 // A read stopped by a failed operation keeps what it read: the file's bytes up to a point, then the old ones.
@@ -170,7 +214,8 @@ inline void check_contents(const replay_answer& previous) {
   const bytes glyphs_now = glyph_memory(), palette_now = palette_memory();
   const std::string said = headless_printed().substr(std::min(printed_before, headless_printed().size()));
   const bool reported_failure = said.find("Unable to") != std::string::npos;
-  switch (command_since(previous)) {
+  const bool unsaved = glyphs_now != font_model.must_hold || palette_now != palette_model.must_hold;
+  switch (command_since(previous, unsaved)) {
     case file_command::start:
       check_load(font_model, glyphs_before, glyphs_now, false);
       key_only_waited_for = reported_failure;
@@ -180,6 +225,10 @@ inline void check_contents(const replay_answer& previous) {
     case file_command::save_palette: check_save(palette_model, palette_now, reported_failure); break;
     case file_command::load_font: check_load(font_model, glyphs_before, glyphs_now, reported_failure); break;
     case file_command::load_palette: check_load(palette_model, palette_before, palette_now, reported_failure); break;
+    case file_command::save_unsaved:
+      check_save_if_unsaved(font_model, glyphs_now);
+      check_save_if_unsaved(palette_model, palette_now);
+      break;
     case file_command::none: break;
   }
   for (file_model* file : {&font_model, &palette_model}) {
@@ -194,6 +243,7 @@ inline void check_contents(const replay_answer& previous) {
 // The replay observer.
 inline void observe(const replay_answer& previous) {
   if (polls++ == 0) {
+    start_allocations = headless_allocations();
     table = font;
     if (font != nullptr) std::copy(font, font + glyph_count, glyphs);
   }
@@ -204,8 +254,9 @@ inline void observe(const replay_answer& previous) {
   if (font != nullptr) check_contents(previous);
 }
 
-// Before a run, with the font and palette files in place: what they hold is what they must hold.
-inline void start() {
+// Before a run of the mode, with the font and palette files in place: what they hold is what they must hold.
+inline void start(replay_mode run_mode = replay_classic) {
+  mode = run_mode;
   table = nullptr;
   polls = saves = 0;
   problem.clear();
@@ -217,7 +268,7 @@ inline void start() {
   palette_before = bytes(palette_size, 0);
   printed_before = 0;
   operations_before = 0;
-  second_code_due = key_only_waited_for = false;
+  second_code_due = key_only_waited_for = question_up = button_held = false;
 }
 
 inline bool temporary_file_left() {
@@ -236,6 +287,7 @@ inline std::string finish() {
     note(std::to_string(headless_allocations()) + " blocks allocated, " + std::to_string(headless_releases()) + " released");
   }
   if (headless_unknown_releases() != 0) note("a block was released that was not allocated");
+  if (polls > 0 && headless_allocations() != start_allocations) note("a block was allocated after start-up");
   if (temporary_file_left()) note("a temporary file was left behind");
   check_files();
   return problem;

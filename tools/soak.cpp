@@ -1,13 +1,14 @@
-// glyph13-soak [--events N] [--seed S] [--scripts-out DIR]: runs the whole editor on random
-// replay scripts of a few thousand input events each until N events (default 1,000,000) have run,
-// in a temporary folder that holds the default font and palette again before every script. Each
-// run is watched (see run_checks.h): the glyph table's pointers never move, the font and palette
-// files always have their full sizes and hold what was last saved, memory holds a file after it
-// is loaded, and the program leaves through its normal path. Now and then a file operation is made
-// to fail; the save or load must then report it and leave the old contents. Every save that put
-// new contents in place must have synced the file before its rename and the folder after it. The
-// first failure prints the seed, the script's number, the operations made to fail and where the
-// script is, and ends with status 1.
+// glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]: runs the whole editor
+// (the classic mode, or with --extended the extended mode) on random replay scripts of a few
+// thousand input events each until N events (default 1,000,000) have run, in a temporary folder
+// that holds the default font and palette again before every script. Each run is watched (see
+// run_checks.h): the glyph table's pointers never move, the font and palette files always have
+// their full sizes and hold what was last saved, memory holds a file after it is loaded, nothing
+// is allocated after start-up, and the program leaves through its normal path. Now and then a
+// file operation is made to fail; the save or load must then report it and leave the old
+// contents. Every save that put new contents in place must have synced the file before its rename
+// and the folder after it. The first failure prints the seed, the script's number, the operations
+// made to fail and where the script is, and ends with status 1.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -41,6 +42,7 @@ struct soak_options {
   long events = 1000000;
   uint64_t seed = 1;
   std::string scripts_out;  // empty: only the script being run is kept, in the working folder
+  replay_mode mode = replay_classic;
 };
 
 struct soak_state {
@@ -54,7 +56,7 @@ struct soak_state {
 soak_state state;
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: glyph13-soak [--events N] [--seed S] [--scripts-out DIR]\n");
+  std::fprintf(stderr, "usage: glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]\n");
   std::exit(2);
 }
 
@@ -67,8 +69,13 @@ bool read_count(const char* text, uint64_t& value) {
 soak_options read_options(int argc, char** argv) {
   soak_options options;
   for (int i = 1; i < argc; i += 2) {
-    if (i + 1 >= argc) usage();
     const std::string name = argv[i];
+    if (name == "--extended") {
+      options.mode = replay_extended;
+      --i;  // a switch without a value
+      continue;
+    }
+    if (i + 1 >= argc) usage();
     uint64_t value = 0;
     if (name == "--events" && read_count(argv[i + 1], value)) {
       options.events = static_cast<long>(value);
@@ -292,18 +299,19 @@ void observe(const replay_answer& previous) {
 }
 
 // Runs one script in the working folder and checks the run.
-void run_one(const std::string& script, const default_files& defaults) {
+void run_one(const std::string& script, const default_files& defaults, replay_mode mode) {
   write_whole_file(state.script_path, script);
   write_whole_file("fnt8x8.fnt", defaults.font);
   write_whole_file("mode13h.pal", defaults.palette);
   std::string error;
   if (!read_replay_script(script, error)) fail("the script cannot be read: " + error);
-  run_checks::start();
+  run_checks::start(mode);
   faults.state = next(faults);
   state.script_faults = 0;
   saves_seen = 0;
   durability_log.clear();
-  run_replay_script("dumps", observe);
+  const int status = run_replay_script("dumps", observe, mode);
+  if (status != 0) fail("the editor ended with status " + std::to_string(status));
   const std::string problem = run_checks::finish();
   if (!problem.empty()) fail(problem);
   state.saves += run_checks::saves;
@@ -343,7 +351,7 @@ int main(int argc, char** argv) {
     state.script_path = script_path(options, work);
     long lines = 0;
     const std::string script = random_script(g, std::min(events_per_script, options.events - events), lines);
-    run_one(script, defaults);
+    run_one(script, defaults, options.mode);
     events += lines;
     polls += run_checks::polls;
   }

@@ -55,4 +55,5 @@ void backend_mouse_called(const mouse_registers& before, const mouse_registers& 
 // The keyboard and the clock, as platform.h declares them for the editor.
 int16_t kbhit();             // non-zero when a keystroke is waiting; may wait a little, never spins
 int16_t getch();             // waits for the next keystroke; extended keys as 0, then the scan code
+void withdraw_close_request();  // after the window was closed: keys from the keyboard again, not ESC
 void ftime(timeb* reading);  // the wall clock, or the backend's own clock

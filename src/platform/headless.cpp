@@ -112,6 +112,8 @@ void backend_write_stdout(const char* text, size_t length) {
 int16_t kbhit() { return kbhit_source(); }
 int16_t getch() { return getch_source(); }
 
+void withdraw_close_request() {}  // the headless machine has no window to close
+
 void ftime(timeb* reading) {
   *reading = timeb{};
   reading->time = static_cast<int32_t>(clock_ms / 1000);

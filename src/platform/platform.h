@@ -62,6 +62,9 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 
 int16_t kbhit();  // non-zero when a keystroke is waiting; the keystroke stays waiting
 int16_t getch();  // waits for the next keystroke, 0-255; extended keys come as 0, then the scan code
+// Closing the window makes every later keystroke ESC, so the program leaves; a program that asks
+// first calls this, and keys come from the keyboard again.
+void withdraw_close_request();
 
 inline constexpr int16_t key_escape = 27;  // the ESC key's code
 
@@ -80,6 +83,10 @@ inline constexpr int16_t scan_insert = 82;
 inline constexpr int16_t scan_delete = 83;
 inline constexpr int16_t scan_f11 = 133;
 inline constexpr int16_t scan_f12 = 134;
+inline constexpr int16_t scan_ctrl_left = 115;   // Ctrl with an arrow
+inline constexpr int16_t scan_ctrl_right = 116;
+inline constexpr int16_t scan_ctrl_up = 141;
+inline constexpr int16_t scan_ctrl_down = 145;
 
 // ---- Clock --------------------------------------------------------------------------------------
 

@@ -266,6 +266,28 @@ constexpr key_mapping key_table[] = {
     {SDL_SCANCODE_F12, scan_f12, true},
 };
 
+// Ctrl with an arrow has scan codes of its own, as the PC's keyboard BIOS gave them.
+constexpr key_mapping ctrl_key_table[] = {
+    {SDL_SCANCODE_UP, scan_ctrl_up, true},     {SDL_SCANCODE_DOWN, scan_ctrl_down, true},
+    {SDL_SCANCODE_LEFT, scan_ctrl_left, true}, {SDL_SCANCODE_RIGHT, scan_ctrl_right, true},
+};
+
+// Queues the codes of scancode in table; false when the table has no such key.
+template <size_t size>
+bool push_mapped(const key_mapping (&table)[size], SDL_Scancode scancode) {
+  for (const key_mapping& mapping : table) {
+    if (mapping.scancode != scancode) continue;
+    const int16_t codes[] = {0, mapping.code};
+    if (mapping.extended) {
+      push_keystroke(codes, 2);
+    } else {
+      push_code(mapping.code);
+    }
+    return true;
+  }
+  return false;
+}
+
 // A window that cannot change size stays as it is: that is no reason to end the program.
 void toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -292,16 +314,8 @@ void handle_key(const SDL_KeyboardEvent& key) {
     push_keystroke(codes, 2);
     return;
   }
-  for (const key_mapping& mapping : key_table) {
-    if (mapping.scancode != scancode) continue;
-    const int16_t codes[] = {0, mapping.code};
-    if (mapping.extended) {
-      push_keystroke(codes, 2);
-    } else {
-      push_code(mapping.code);
-    }
-    return;
-  }
+  if (ctrl && !alt && push_mapped(ctrl_key_table, scancode)) return;
+  push_mapped(key_table, scancode);
 }
 
 void handle_text(const char* text) {
@@ -495,6 +509,8 @@ int16_t getch() {
   }
   return quit_requested ? key_escape : pop_code();
 }
+
+void withdraw_close_request() { quit_requested = false; }
 
 void ftime(timeb* reading) {
   const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();

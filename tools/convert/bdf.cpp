@@ -251,18 +251,25 @@ struct bdf_char {
   glyph cell{};
 };
 
-// Where a glyph's box lies in the 8x8 cell, as FreeType draws it: the box stands at its own BBX
-// offset from the glyph's origin. The cell's top is FONT_ASCENT above the baseline (or the top of
-// the font's bounding box, at least 8 rows above its bottom); its left edge is the origin, or the
-// left of the font's bounding box when that reaches left of the origin.
+// The font's 8x8 cell, from the glyphs' origin, as FreeType draws it: its top is FONT_ASCENT above
+// the baseline (or the top of the font's bounding box, at least 8 rows above its bottom); its left
+// edge is the origin, or the left of the font's bounding box when that reaches left of the origin.
+struct cell_corner {
+  long left, top;
+};
+
+cell_corner cell_of(const bdf_font& f) {
+  return {std::min<long>(f.box_x, 0), f.ascent.value_or(f.box_y + std::max<long>(f.box_h, cell_rows))};
+}
+
+// Where a glyph's box lies in the 8x8 cell: the box stands at its own BBX offset from the origin.
 struct box_in_cell {
   long left, top;  // the column of the box's left pixel, the row of its top one
 };
 
 box_in_cell place_in_cell(const bdf_char& c, const bdf_font& f) {
-  const long cell_top = f.ascent.value_or(f.box_y + std::max<long>(f.box_h, cell_rows));
-  const long cell_left = std::min<long>(f.box_x, 0);
-  return {c.x - cell_left, cell_top - (c.y + c.h)};
+  const cell_corner cell = cell_of(f);
+  return {c.x - cell.left, cell.top - (c.y + c.h)};
 }
 
 bool bbx_fits(const bdf_char& c, const bdf_font& f, const input& in, report& r) {
@@ -401,7 +408,73 @@ void note_placement(const input& in, const bdf_font& f, const placed& p, report&
   }
 }
 
+// ---- Rewriting ----
+
+// A glyph block of the file with g in the whole cell: its lines up to BITMAP but the BBX, then the
+// cell's BBX and g's rows.
+std::string cell_block(const std::vector<std::string>& lines, size_t first, const glyph& g, const bdf_font& f) {
+  std::string block;
+  for (size_t i = first; i < lines.size(); ++i) {
+    const std::vector<std::string> w = words(lines[i]);
+    if (!w.empty() && w[0] == "BITMAP") break;
+    if (w.empty() || w[0] != "BBX") block += lines[i] + "\n";
+  }
+  const cell_corner cell = cell_of(f);
+  block += "BBX 8 8 " + std::to_string(cell.left) + " " + std::to_string(cell.top - cell_rows) + "\nBITMAP\n";
+  for (uint8_t row : g) block += hex_row(row) + "\n";
+  return block + "ENDCHAR\n";
+}
+
+// A new block for a code the file had no glyph for; our own name for it tells the code.
+std::string new_block(int code, const glyph& g, const bdf_font& f) {
+  const std::vector<std::string> lines = {"STARTCHAR code" + std::to_string(code), "ENCODING -1", "SWIDTH 1000 0",
+                                          "DWIDTH 8 0"};
+  return cell_block(lines, 0, g, f);
+}
+
 }  // namespace
+
+bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
+  bdf_reader b{in, text_lines(in.bytes)};
+  bdf_font f;
+  if (!read_font_header(b, f, r)) return false;
+  const size_t header_end = b.at;
+  std::string glyphs;
+  std::array<bool, code_count> present{};
+  long count = 0;
+  for (; b.at < b.lines.size() && words(b.lines[b.at]) != std::vector<std::string>{"ENDFONT"}; ++b.at) {
+    const std::vector<std::string> w = words(b.lines[b.at]);
+    if (w.empty() || w[0] != "STARTCHAR") {
+      glyphs += b.lines[b.at] + "\n";
+      continue;
+    }
+    const size_t first = b.at;
+    bdf_char c;
+    if (!read_char(b, f, c, r)) return false;
+    ++count;
+    const std::optional<int> code = bdf_code(c, f, opt);
+    if (code) present[*code] = true;
+    if (code && font.glyphs[*code] != c.cell) {
+      glyphs += cell_block(b.lines, first, font.glyphs[*code], f);
+    } else {
+      for (size_t i = first; i <= b.at; ++i) glyphs += b.lines[i] + "\n";
+    }
+  }
+  if (b.at == b.lines.size()) return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
+  for (int code = 0; code < code_count; ++code) {
+    if (present[code] || is_blank(font.glyphs[code])) continue;
+    glyphs += new_block(code, font.glyphs[code], f);
+    ++count;
+  }
+  out.clear();
+  for (size_t i = 0; i < header_end; ++i) {
+    const std::vector<std::string> w = words(b.lines[i]);
+    out += (!w.empty() && w[0] == "CHARS" ? "CHARS " + std::to_string(count) : b.lines[i]) + "\n";
+  }
+  out += glyphs;
+  for (size_t i = b.at; i < b.lines.size(); ++i) out += b.lines[i] + "\n";
+  return true;
+}
 
 bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r) {
   const std::string target = opt.output == "-" ? "standard output" : opt.output;

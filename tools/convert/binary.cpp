@@ -258,6 +258,14 @@ void put_psf_table(const font_data& font, bool utf8, std::string& out) {
   }
 }
 
+bool psf_layout_of(const input& in, psf_layout& p, report& r) {
+  const std::vector<uint8_t>& b = in.bytes;
+  const bool psf1 = b.size() >= 2 && b[0] == 0x36 && b[1] == 0x04;
+  const bool psf2 = b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
+  if (!psf1 && !psf2) return fail(r, at_offset(in, 0) + ": not a PSF font (no PSF1 or PSF2 magic number)");
+  return psf1 ? psf1_layout(in, p, r) : psf2_layout(in, p, r);
+}
+
 }  // namespace
 
 bool read_fnt(const input& in, const options&, font_data& font, report& r) {
@@ -325,10 +333,7 @@ bool write_raw(const font_data& font, const options& opt, std::string& out, repo
 bool read_psf(const input& in, const options& opt, font_data& font, report& r) {
   const std::vector<uint8_t>& b = in.bytes;
   psf_layout p{};
-  const bool psf1 = b.size() >= 2 && b[0] == 0x36 && b[1] == 0x04;
-  const bool psf2 = b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
-  if (!psf1 && !psf2) return fail(r, at_offset(in, 0) + ": not a PSF font (no PSF1 or PSF2 magic number)");
-  if (!(psf1 ? psf1_layout(in, p, r) : psf2_layout(in, p, r))) return false;
+  if (!psf_layout_of(in, p, r)) return false;
   const size_t glyph_bytes = static_cast<size_t>(p.count * p.height);
   if (b.size() - p.glyph_start < glyph_bytes) {
     return fail(r, at_offset(in, b.size()) + ": the glyphs end early: " + std::to_string(p.count) + " glyphs of " +
@@ -359,5 +364,24 @@ bool write_psf(const font_data& font, const options& opt, std::string& out, repo
     for (uint8_t row : g) out += static_cast<char>(reverse_bits(row));
   }
   if (font.has_unicode) put_psf_table(font, opt.psf2, out);
+  return true;
+}
+
+bool rewrite_psf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
+  font_data was;
+  report reading;  // its notes were given when the file was read
+  psf_layout p{};
+  if (!read_psf(in, opt, was, reading) || !psf_layout_of(in, p, reading)) return fail(r, reading.error);
+  out.assign(in.bytes.begin(), in.bytes.end());
+  for (int k = 0; k < code_count; ++k) {
+    if (font.glyphs[k] == was.glyphs[k]) continue;
+    if (k >= p.count || p.height != cell_rows) {
+      return fail(r, where(in) + ": holds " + std::to_string(p.count) + " glyphs of " + std::to_string(p.height) +
+                         " rows; the changed glyph " + code_text(k) + " has no place in it");
+    }
+    for (int row = 0; row < cell_rows; ++row) {
+      out[p.glyph_start + cell_rows * k + row] = static_cast<char>(reverse_bits(font.glyphs[k][row]));
+    }
+  }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,14 @@ bool read_raw(const input& in, const options& opt, font_data& font, report& r);
 bool write_raw(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_psf(const input& in, const options& opt, font_data& font, report& r);
 bool write_psf(const font_data& font, const options& opt, std::string& out, report& r);
+// The PSF file in with the glyphs that font changed put in their place; its header, further glyphs
+// and Unicode table stay as they were.
+bool rewrite_psf(const input& in, const options& opt, const font_data& font, std::string& out, report& r);
 bool read_bdf(const input& in, const options& opt, font_data& font, report& r);
 bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r);
+// The BDF file in with the glyphs that font changed drawn in the font's 8x8 cell, and glyphs for
+// codes it had none for added; its properties, its other glyphs and its other lines stay as they were.
+bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r);
 bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r);
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_header(const input& in, const options& opt, font_data& font, report& r);
@@ -174,3 +181,36 @@ std::string shown(const std::string& s);
 bool take_utf8(const uint8_t* bytes, size_t size, size_t& at, char32_t& u);
 // An unsigned number: decimal, 0x hex, 0o octal, 0b binary; with c_octal a leading 0 is octal, as in C.
 std::optional<long> parse_number(const std::string& s, bool c_octal);
+
+// ---- Formats ------------------------------------------------------------------------------------
+
+enum class kind { font, palette };
+
+struct format_entry {
+  const char* name;
+  format f;
+  kind k;
+  bool (*read_font)(const input&, const options&, font_data&, report&);
+  bool (*write_font)(const font_data&, const options&, std::string&, report&);
+  bool (*read_palette)(const input&, const options&, palette_data&, report&);
+  bool (*write_palette)(const palette_data&, const options&, std::string&, report&);
+  bool unicode;  // carries a Unicode table
+};
+
+extern const std::span<const format_entry> format_table;  // every format, the fonts first
+const format_entry& entry_of(format f);
+std::optional<format> format_named(const std::string& name);  // "psf", and "jasc-pal" for jasc
+
+struct extension {  // a file name's ending that tells its format
+  const char* ext;
+  format f;
+  long height;  // raw glyph rows the name implies; 0: none
+};
+
+extern const std::span<const extension> extension_table;
+const extension* extension_entry(const std::string& name);  // the ending of name (before any .gz)
+
+// The input's format: --from, else its name, else its first bytes; a .pal holding JASC-PAL is jasc.
+bool input_format(const options& opt, const input& in, format& f, report& r);
+bool output_format(const options& opt, format& f, report& r);  // --to, else the output's name
+void settle_png(format& from, format& to);  // a PNG beside a palette is a swatch

@@ -1,0 +1,157 @@
+#include "documents.h"
+
+#include <algorithm>
+
+#include "convert.h"
+
+namespace {
+
+struct document {
+  std::string name;
+  format f = format::unknown;
+  options read_opt, write_opt;  // as glyph13-convert would read the file and write it again
+  input in;                     // the file as last read or written, unpacked
+  font_data font;               // the font with all the file held beside the glyphs
+  palette_data palette{};
+  bool saved_as_fnt = false;    // the format cannot be written back: saves go to NAME.fnt
+};
+
+document font_document, palette_document;
+
+const char* kind_name(kind k) { return k == kind::font ? "font" : "palette"; }
+
+bool psf2_magic(const std::vector<uint8_t>& b) {
+  return b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
+}
+
+// Reads d.name, into a fresh d, as a k, and settles how it is written back.
+bool read_document(document& d, kind k, report& r) {
+  d.read_opt.input = d.name;
+  if (!load_input(d.name, d.in, r) || !input_format(d.read_opt, d.in, d.f, r)) return false;
+  if (k == kind::palette && d.f == format::png) d.f = format::swatch;
+  const format_entry& e = entry_of(d.f);
+  if (e.k != k) return fail(r, d.name + ": a " + kind_name(e.k) + " (" + e.name + "), not a " + kind_name(k));
+  if (const extension* x = extension_entry(d.name); x != nullptr && x->height != 0) d.read_opt.height = x->height;
+  d.write_opt = d.read_opt;
+  d.write_opt.output = d.name;
+  d.write_opt.name = base_name(d.name);
+  d.write_opt.psf2 = psf2_magic(d.in.bytes);
+  if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
+  if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
+  // A raw font is written back only in the layout it was read in: when writing it gives the file again.
+  std::string again;
+  report quiet;
+  d.saved_as_fnt = d.f == format::raw && !(write_raw(d.font, d.write_opt, again, quiet) &&
+                                           again == std::string(d.in.bytes.begin(), d.in.bytes.end()));
+  return true;
+}
+
+std::string notes_of(const report& r) {
+  std::string text;
+  for (const std::string& n : r.notes) text += (text.empty() ? "" : "\n") + n;
+  return text;
+}
+
+void glyphs_out(const font_data& font, uint8_t* glyphs) {
+  for (int k = 0; k < code_count; ++k) std::copy(font.glyphs[k].begin(), font.glyphs[k].end(), glyphs + cell_rows * k);
+}
+
+void glyphs_in(const uint8_t* glyphs, font_data& font) {
+  for (int k = 0; k < code_count; ++k) std::copy(glyphs + cell_rows * k, glyphs + cell_rows * (k + 1), font.glyphs[k].begin());
+}
+
+// The file's bytes for the font: PSF and BDF files change only in the glyphs that changed, so all
+// else they hold stays as it was; the other formats are written whole.
+bool font_bytes(const document& d, std::string& out, report& r) {
+  if (d.f == format::psf) return rewrite_psf(d.in, d.read_opt, d.font, out, r);
+  if (d.f == format::bdf) return rewrite_bdf(d.in, d.read_opt, d.font, out, r);
+  return entry_of(d.f).write_font(d.font, d.write_opt, out, r);
+}
+
+// Writes out as the file d.name (packed again when it was gzip data); d.in becomes what was written.
+bool write_document(document& d, std::string& out, report& r) {
+  std::string bytes = out;
+  if (d.in.unpacked && !gzip_pack(out, bytes)) return fail(r, d.name + ": the file could not be packed");
+  if (!save_output(d.name, bytes, r)) return false;
+  d.in.bytes.assign(out.begin(), out.end());
+  return true;
+}
+
+// A raw font whose layout the reading guessed becomes NAME.fnt beside it, once that is written.
+bool save_as_fnt(document& d, std::string& message, report& r) {
+  document as_fnt = d;
+  as_fnt.name += ".fnt";
+  as_fnt.f = format::fnt;
+  as_fnt.in = input{};
+  as_fnt.saved_as_fnt = false;
+  std::string out;
+  if (!write_fnt(as_fnt.font, as_fnt.write_opt, out, r) || !write_document(as_fnt, out, r)) return false;
+  message = d.name + " cannot be written back in its layout: saved as " + as_fnt.name;
+  d = std::move(as_fnt);
+  return true;
+}
+
+// Reads d's file again; d changes only when that succeeds. message gets what the reading noted,
+// or its error.
+bool reread(document& d, kind k, std::string& message) {
+  document fresh;
+  fresh.name = d.name;
+  report r;
+  const bool read = read_document(fresh, k, r);
+  message = read ? notes_of(r) : r.error;
+  if (read) d = std::move(fresh);
+  return read;
+}
+
+}  // namespace
+
+bool open_font_document(const char* name, uint8_t* glyphs, std::string& message) {
+  font_document = document{};
+  font_document.name = name;
+  return reread_font_document(glyphs, message);
+}
+
+bool reread_font_document(uint8_t* glyphs, std::string& message) {
+  if (!reread(font_document, kind::font, message)) return false;
+  glyphs_out(font_document.font, glyphs);
+  return true;
+}
+
+bool save_font_document(const uint8_t* glyphs, std::string& message) {
+  document& d = font_document;
+  report r;
+  glyphs_in(glyphs, d.font);
+  message.clear();
+  std::string out;
+  const bool saved = d.saved_as_fnt ? save_as_fnt(d, message, r) : font_bytes(d, out, r) && write_document(d, out, r);
+  if (!saved) message = r.error;
+  return saved;
+}
+
+const std::string& font_document_name() { return font_document.name; }
+
+bool open_palette_document(const char* name, uint8_t* rgb, std::string& message) {
+  palette_document = document{};
+  palette_document.name = name;
+  return reread_palette_document(rgb, message);
+}
+
+bool reread_palette_document(uint8_t* rgb, std::string& message) {
+  if (!reread(palette_document, kind::palette, message)) return false;
+  std::copy(palette_document.palette.begin(), palette_document.palette.end(), rgb);
+  return true;
+}
+
+bool save_palette_document(const uint8_t* rgb, std::string& message) {
+  document& d = palette_document;
+  report r;
+  std::copy(rgb, rgb + palette_size, d.palette.begin());
+  std::string out;
+  const bool saved = entry_of(d.f).write_palette(d.palette, d.write_opt, out, r) && write_document(d, out, r);
+  message = saved ? "" : r.error;
+  return saved;
+}
+
+const std::string& palette_document_name() { return palette_document.name; }
+
+void close_documents() { font_document = palette_document = document{}; }

@@ -1,0 +1,538 @@
+#include "extended.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "documents.h"
+#include "editor.h"
+#include "font.h"
+#include "history.h"
+#include "mouse.h"
+#include "palette.h"
+#include "platform/platform.h"
+
+using gfxlib::_rectangle;
+using gfxlib::_setcolor;
+using gfxlib::border_only;
+using gfxlib::fill_interior;
+
+namespace {
+
+constexpr uint8_t text_color = 7;
+
+bool leaving = false;  // the user chose to leave
+
+// ---- The files ----
+// fnt8x8.fnt and mode13h.pal as the classic editor reads and writes them, or files given by name
+// in any format glyph13-convert reads (documents.h).
+
+bool font_by_name = false;     // the font is a document
+bool palette_by_name = false;  // the palette is a document
+
+// A message of the documents, on standard output and the picture as the classic file routines
+// print theirs.
+void say(const std::string& message) {
+  if (!message.empty()) console_printf("%s\n", message.c_str());
+}
+
+uint8_t read_font_document() {
+  uint8_t bytes[font_file_size];
+  std::string message;
+  if (!reread_font_document(bytes, message)) {
+    say(message);
+    return 0;
+  }
+  put_glyphs(bytes);
+  return 1;
+}
+
+uint8_t write_font_document() {
+  uint8_t bytes[font_file_size];
+  copy_glyphs(bytes);
+  std::string message;
+  const bool saved = save_font_document(bytes, message);
+  say(message);
+  return saved;
+}
+
+uint8_t read_palette_document() {
+  std::string message;
+  const bool read = reread_palette_document(palette, message);
+  if (!read) say(message);
+  return read;
+}
+
+uint8_t write_palette_document() {
+  std::string message;
+  const bool saved = save_palette_document(palette, message);
+  say(message);
+  return saved;
+}
+
+// The glyphs and the palette as last read from or written to their files: memory that differs
+// is unsaved work.
+
+uint8_t file_glyphs[font_file_size];
+uint8_t file_palette[palette_size];
+
+bool glyphs_unsaved() { return !glyphs_match(file_glyphs); }
+bool palette_unsaved() { return std::memcmp(palette, file_palette, palette_size) != 0; }
+
+void remember_font_file() { copy_glyphs(file_glyphs); }
+void remember_palette_file() { std::memcpy(file_palette, palette, palette_size); }
+
+uint8_t load_font_file() {
+  const uint8_t done = font_by_name ? read_font_document() : load(font_file);
+  if (done) remember_font_file();
+  return done;
+}
+
+uint8_t save_font_file() {
+  const uint8_t done = font_by_name ? write_font_document() : save(font_file);
+  if (done) remember_font_file();
+  return done;
+}
+
+uint8_t load_palette_file() {
+  const uint8_t done = palette_by_name ? read_palette_document() : read_palette(palette_file);
+  if (done) remember_palette_file();
+  return done;
+}
+
+uint8_t save_palette_file() {
+  const uint8_t done = palette_by_name ? write_palette_document() : write_palette(palette_file);
+  if (done) remember_palette_file();
+  return done;
+}
+
+// Opens the files given by name, before the graphics mode; false after the converter's message.
+bool open_named_files(const char* font_name, const char* palette_name) {
+  std::string message;
+  if (font_name != nullptr) {
+    uint8_t bytes[font_file_size];
+    if (!open_font_document(font_name, bytes, message)) {
+      say(message);
+      return false;
+    }
+    say(message);  // what the reading noted
+    put_glyphs(bytes);
+    font_by_name = true;
+  }
+  if (palette_name != nullptr) {
+    if (!open_palette_document(palette_name, palette, message)) {
+      say(message);
+      return false;
+    }
+    say(message);
+    palette_by_name = true;
+  }
+  return true;
+}
+
+// ---- The file names and their unsaved marks ----
+// Each name stands in the file information where the classic layout puts it, or further left
+// when it is longer; a "*" after it while memory differs from the file.
+
+constexpr int name_cells = 15;  // the most characters shown: the row from x 192, the mark's cell left
+constexpr int16_t font_name_y = 152;
+constexpr int16_t palette_name_y = 168;
+
+char font_name_shown[name_cells + 1];
+char palette_name_shown[name_cells + 1];
+
+// The file's name without its folder; a long one as its first and last 7 characters round a "~".
+void shorten_name(const char* file, char (&shown)[name_cells + 1]) {
+  const char* slash = std::strrchr(file, '/');
+  const char* name = slash != nullptr ? slash + 1 : file;
+  const size_t length = std::strlen(name);
+  if (length <= name_cells) {
+    std::strcpy(shown, name);
+    return;
+  }
+  std::memcpy(shown, name, 7);
+  shown[7] = '~';
+  std::memcpy(shown + 8, name + length - 7, 7);
+  shown[name_cells] = '\0';
+}
+
+int16_t name_x(const char* shown) {
+  const int length = static_cast<int>(std::strlen(shown));
+  return static_cast<int16_t>(length <= 7 ? 256 : screen_width - 8 * (length + 1));
+}
+
+void put_file_name(const char* shown, int16_t name_y) {
+  _setcolor(0);
+  _rectangle(fill_interior, 192, name_y, screen_width - 1, name_y + 7);
+  put_string(name_x(shown), name_y, shown, text_color, option_transparent);
+}
+
+// The names of the files as they are now (a save can give the font another one).
+void put_file_names() {
+  shorten_name(font_by_name ? font_document_name().c_str() : font_file, font_name_shown);
+  shorten_name(palette_by_name ? palette_document_name().c_str() : palette_file, palette_name_shown);
+  put_file_name(font_name_shown, font_name_y);
+  put_file_name(palette_name_shown, palette_name_y);
+}
+
+void put_mark(const char* shown, int16_t name_y, bool unsaved) {
+  const int16_t mark_x = static_cast<int16_t>(name_x(shown) + 8 * std::strlen(shown));
+  put_font(mark_x, name_y, '*', unsaved ? text_color : 0, option_opaque);
+}
+
+void put_unsaved_marks() {
+  put_mark(font_name_shown, font_name_y, glyphs_unsaved());
+  put_mark(palette_name_shown, palette_name_y, palette_unsaved());
+}
+
+// ---- Pages over the picture ----
+// The help and the question cover the picture; it comes back byte for byte afterwards.
+
+uint8_t* picture_copy = nullptr;  // the picture under a page
+
+void cover_picture() { std::memcpy(picture_copy, screen, screen_size); }
+void uncover_picture() { std::memcpy(screen, picture_copy, screen_size); }
+
+// Reads one keystroke; an extended key gives its second code, as 256 and more so it is no plain code.
+int16_t read_keystroke() {
+  const int16_t code = getch();
+  return code == 0 ? static_cast<int16_t>(256 + getch()) : code;
+}
+
+// At most 39 characters a line: the page starts 4 pixels in.
+const char* const help_lines[] = {
+    "Keys of the extended mode",
+    "",
+    "arrows      move the cursor",
+    "space       flip the pixel",
+    "+ = -       next, previous colour",
+    ". > , <     next, previous character",
+    "i d         insert, delete a character",
+    "s l         save, load the font",
+    "p g         put, get the palette",
+    "H           flip left to right",
+    "V           flip top to bottom",
+    "R           turn a quarter clockwise",
+    "I C         invert, clear",
+    "Ctrl+arrows shift one pixel, wrapping",
+    "Ctrl+C, V   copy, paste the character",
+    "Ctrl+Z, Y   undo, redo",
+    "F1          this help",
+    "ESC         leave (asks to save)",
+    "",
+    "Mouse: a click flips a pixel; a drag",
+    "paints with the first pixel's value.",
+    "",
+    "Any key goes back to the picture.",
+};
+
+void show_help() {
+  cover_picture();
+  _setcolor(0);
+  _rectangle(fill_interior, 0, 0, screen_width - 1, screen_height - 1);
+  int16_t line_y = 4;
+  for (const char* line : help_lines) {
+    put_string(4, line_y, line, text_color, option_transparent);
+    line_y = static_cast<int16_t>(line_y + 8);
+  }
+  read_keystroke();
+  uncover_picture();
+}
+
+const char question[] = "Save changes? (y/n)";
+
+void put_question() {
+  constexpr int16_t left = 76, top = 84, right = 243, bottom = 115;
+  _setcolor(0);
+  _rectangle(fill_interior, left, top, right, bottom);
+  _setcolor(text_color);
+  _rectangle(border_only, left, top, right, bottom);
+  put_string(left + 8, top + 12, question, text_color, option_transparent);
+}
+
+// 'y', 'n' or ESC; other keys are not an answer.
+int16_t read_answer() {
+  for (;;) {
+    const int16_t code = read_keystroke();
+    if (code == 'y' || code == 'Y') return 'y';
+    if (code == 'n' || code == 'N') return 'n';
+    if (code == key_escape) return key_escape;
+  }
+}
+
+// Saves what differs from its file; false when a save failed (its message printed).
+bool save_unsaved_files() {
+  const bool font_saved = !glyphs_unsaved() || save_font_file();
+  const bool palette_saved = !palette_unsaved() || save_palette_file();
+  return font_saved && palette_saved;
+}
+
+// ESC: leaves at once without unsaved work; otherwise asks, and comes back to editing on ESC or
+// when the save failed.
+void ask_before_leaving() {
+  if (!glyphs_unsaved() && !palette_unsaved()) {
+    leaving = true;
+    return;
+  }
+  withdraw_close_request();
+  cover_picture();
+  put_question();
+  const int16_t answer = read_answer();
+  uncover_picture();
+  leaving = answer == 'n' || (answer == 'y' && save_unsaved_files());
+}
+
+// ---- Commands ----
+
+uint8_t* current_glyph() { return font[current_font]; }
+
+uint8_t reversed_bits(uint8_t row) {
+  uint8_t out = 0;
+  for (int c = 0; c < 8; ++c) out = static_cast<uint8_t>(out | ((row >> c & 1) << (7 - c)));
+  return out;
+}
+
+void mirror_glyph() {
+  uint8_t* g = current_glyph();
+  std::transform(g, g + glyph_rows, g, reversed_bits);
+}
+
+void flip_glyph() { std::reverse(current_glyph(), current_glyph() + glyph_rows); }
+
+// Pixel (c, r) of the turned glyph is pixel (r, 7 - c) of the old one.
+void rotate_glyph() {
+  uint8_t* g = current_glyph();
+  uint8_t old[glyph_rows];
+  std::copy(g, g + glyph_rows, old);
+  for (int r = 0; r < glyph_rows; ++r) {
+    g[r] = 0;
+    for (int c = 0; c < 8; ++c) g[r] = static_cast<uint8_t>(g[r] | ((old[7 - c] >> r & 1) << c));
+  }
+}
+
+void invert_glyph() {
+  uint8_t* g = current_glyph();
+  std::transform(g, g + glyph_rows, g, [](uint8_t row) { return static_cast<uint8_t>(~row); });
+}
+
+void clear_glyph() { std::fill(current_glyph(), current_glyph() + glyph_rows, 0); }
+
+void shift_glyph_up() { std::rotate(current_glyph(), current_glyph() + 1, current_glyph() + glyph_rows); }
+void shift_glyph_down() { std::rotate(current_glyph(), current_glyph() + glyph_rows - 1, current_glyph() + glyph_rows); }
+
+// Bit 0 is the leftmost pixel: a step left moves every bit one place down, bit 0 round to bit 7.
+void shift_glyph_left() {
+  uint8_t* g = current_glyph();
+  std::transform(g, g + glyph_rows, g, [](uint8_t row) { return static_cast<uint8_t>(row >> 1 | row << 7); });
+}
+
+void shift_glyph_right() {
+  uint8_t* g = current_glyph();
+  std::transform(g, g + glyph_rows, g, [](uint8_t row) { return static_cast<uint8_t>(row << 1 | row >> 7); });
+}
+
+uint8_t clipboard[glyph_rows];
+
+void copy_glyph() { std::copy(current_glyph(), current_glyph() + glyph_rows, clipboard); }
+void paste_glyph() { std::copy(clipboard, clipboard + glyph_rows, current_glyph()); }
+
+void show_restored(int changed) {
+  if (changed & changed_glyphs) refresh_char_map(current_color);
+  if (changed & changed_palette) set_palette();
+}
+
+void undo() { show_restored(undo_change()); }
+void redo() { show_restored(redo_change()); }
+
+void save_font() {
+  save_font_file();
+  if (font_by_name) put_file_names();  // a raw font can become NAME.fnt
+}
+void save_palette() { save_palette_file(); }
+
+void load_font() {
+  load_font_file();
+  refresh_font_views();
+}
+
+void load_palette() {
+  load_palette_file();
+  set_palette();
+}
+
+struct key_command {
+  int16_t code;
+  void (*run)();
+};
+
+// Plain codes, and the second codes of extended keys as 256 and more.
+constexpr key_command commands[] = {
+    {key_undo, undo},           {key_redo, redo},           {key_mirror, mirror_glyph},
+    {key_flip, flip_glyph},     {key_rotate, rotate_glyph}, {key_invert, invert_glyph},
+    {key_clear, clear_glyph},   {key_copy, copy_glyph},     {key_paste, paste_glyph},
+    {'s', save_font},           {'l', load_font},           {'p', save_palette},
+    {'g', load_palette},        {key_escape, ask_before_leaving},
+    {256 + scan_f1, show_help},           {256 + scan_ctrl_up, shift_glyph_up},
+    {256 + scan_ctrl_down, shift_glyph_down}, {256 + scan_ctrl_left, shift_glyph_left},
+    {256 + scan_ctrl_right, shift_glyph_right},
+};
+
+// One key: a command of the extended mode, else the classic command of the key. Each key that
+// changed the glyphs or the palette is one step of the history.
+void run_key() {
+  const int16_t code = read_keystroke();
+  const key_command* command =
+      std::find_if(std::begin(commands), std::end(commands), [code](const key_command& c) { return c.code == code; });
+  if (command != std::end(commands)) {
+    key = code;
+    command->run();
+  } else if (code >= 256) {
+    key = static_cast<int16_t>(code - 256);
+    run_extended_key_command();
+  } else {
+    key = code;
+    run_plain_key_command();
+  }
+  record_change();
+}
+
+bool leave_chosen() { return leaving; }
+
+// ---- The mouse ----
+// What a press does is chosen where it starts: on the grid a stroke, on a button the button once,
+// elsewhere the classic command on every pass (picks in the maps, the sliders) except over the
+// grid and the buttons. A release ends it; what changed from press to release is one step.
+
+enum class gesture { none, stroke, button, follow };
+gesture held = gesture::none;
+int stroke_column = 0, stroke_row = 0;  // the grid cell the stroke is on
+bool stroke_sets = false;               // the stroke sets pixels, else it clears them
+
+void set_grid_pixel(int column, int row) {
+  uint8_t& line = current_glyph()[row];
+  line = static_cast<uint8_t>(stroke_sets ? line | xor_mask[column] : line & ~xor_mask[column]);
+}
+
+void start_stroke() {
+  stroke_column = grid_column_at(mouse_x);
+  stroke_row = grid_row_at(mouse_y);
+  current_glyph()[stroke_row] ^= xor_mask[stroke_column];
+  stroke_sets = (current_glyph()[stroke_row] & xor_mask[stroke_column]) != 0;
+  refresh_picture(current_font, current_color);
+}
+
+// Every cell on the line from the stroke's cell to the one under the pointer, so a quick drag
+// leaves no gaps.
+void continue_stroke() {
+  if (!in_grid(mouse_x, mouse_y)) return;
+  const int column = grid_column_at(mouse_x), row = grid_row_at(mouse_y);
+  const int dc = column - stroke_column, dr = row - stroke_row;
+  const int steps = std::max(std::abs(dc), std::abs(dr));
+  for (int i = 1; i <= steps; ++i) {
+    set_grid_pixel(stroke_column + (2 * dc * i + (dc < 0 ? -steps : steps)) / (2 * steps),
+                   stroke_row + (2 * dr * i + (dr < 0 ? -steps : steps)) / (2 * steps));
+  }
+  stroke_column = column;
+  stroke_row = row;
+  refresh_picture(current_font, current_color);
+}
+
+void press_button() {
+  switch (button_at(mouse_x, mouse_y)) {
+    case button_save: save_font(); break;
+    case button_load: load_font(); break;
+    case button_put_palette: save_palette(); break;
+    case button_get_palette: load_palette(); break;
+    default: break;
+  }
+}
+
+void start_gesture() {
+  if (in_grid(mouse_x, mouse_y)) {
+    held = gesture::stroke;
+    run_mouse_action(start_stroke);
+  } else if (button_at(mouse_x, mouse_y) >= 0) {
+    held = gesture::button;
+    run_mouse_action(press_button);
+  } else {
+    held = gesture::follow;
+    run_mouse_command();
+  }
+}
+
+void continue_gesture() {
+  if (held == gesture::stroke) {
+    run_mouse_action(continue_stroke);
+  } else if (held == gesture::follow && !in_grid(mouse_x, mouse_y) && button_at(mouse_x, mouse_y) < 0) {
+    run_mouse_command();
+  }
+}
+
+void run_mouse_step() {
+  if (mouse_1 != 0) {
+    if (held == gesture::none) {
+      start_gesture();
+    } else {
+      continue_gesture();
+    }
+  } else if (held != gesture::none) {
+    held = gesture::none;
+    record_change();
+  }
+  put_unsaved_marks();
+}
+
+constexpr editor_mode extended_mode = {put_unsaved_marks, run_mouse_step, run_key, leave_chosen};
+
+// ---- Memory ----
+
+uint8_t allocate_extended_memory() {
+  picture_copy = static_cast<uint8_t*>(allocate_zeroed(screen_size, 1));
+  if (picture_copy == nullptr) {
+    console_printf("error allocating the picture copy\n");
+    return 0;
+  }
+  return allocate_history();
+}
+
+void free_extended_memory() {
+  free_history();
+  if (picture_copy != nullptr) release(picture_copy);
+  picture_copy = nullptr;
+}
+
+}  // namespace
+
+int extended_main(const char* font_name, const char* palette_name) {
+  current_font = 0;
+  current_color = 7;
+  x = y = key = 0;
+  leaving = false;
+  held = gesture::none;
+  font_by_name = palette_by_name = false;
+  std::fill(std::begin(clipboard), std::end(clipboard), 0);
+  int status = 1;
+  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name) &&
+      (font_by_name || load(font_file))) {
+    remember_font_file();
+    set_screen();
+    put_file_names();
+    if (palette_by_name || read_palette(palette_file)) {
+      set_palette();
+    } else {
+      getch();  // lets the user read the message; the mode's default colours stay
+    }
+    remember_palette_file();  // without a file, what is in memory is no unsaved work
+    init_mouse();
+    start_history();
+    run_editor_loop(extended_mode);
+    gfxlib::_setvideomode(gfxlib::default_mode);
+    status = 0;
+  }
+  close_documents();
+  free_extended_memory();
+  free_memory();
+  return status;
+}
