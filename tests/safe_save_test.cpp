@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "replay_script.h"
 #include "test_support.h"
 
 using test::file_bytes;
@@ -218,6 +219,63 @@ TEST_F(safe_save, a_save_through_a_hard_link_leaves_the_other_name_on_the_old_co
   run_editor({' ', 's'});
   EXPECT_NE(file_bytes("fnt8x8.fnt"), old_font);
   EXPECT_EQ(file_bytes("other.fnt"), old_font);
+}
+
+// ---- Two editors in one folder ----
+
+const char* changed_file = "fnt8x8.fnt";
+bool other_program_wrote = false;
+
+// Another program writes the file once the editor has started.
+void other_program_writes(const replay_answer&) {
+  if (other_program_wrote) return;
+  write_file(changed_file, std::vector<uint8_t>(std::string(changed_file) == "fnt8x8.fnt" ? 2048 : 768, 9));
+  other_program_wrote = true;
+}
+
+int run_script(const std::string& script, replay_observer watch, replay_mode mode) {
+  std::string error;
+  if (!read_replay_script(script, error)) return -1;
+  fs::create_directories("out");
+  other_program_wrote = false;
+  return run_replay_script("out", watch, mode);
+}
+
+// The frame of "File changed on disk. Overwrite? (y/n)", as wide as the picture, in a dump.
+bool overwrite_question_shown(const std::string& dump) {
+  const std::vector<uint8_t> raw = file_bytes("out/" + dump + ".raw");
+  return raw.size() > 64000 && raw[320 * 84] == 7 && raw[320 * 84 + 319] == 7 && raw[320 * 115 + 160] == 7;
+}
+
+TEST_F(safe_save, in_the_extended_mode_a_save_over_another_programs_change_asks_first) {
+  struct answer_case {
+    const char* file;
+    const char* key;  // the command that saves
+    const char* answer;
+    bool overwritten;
+  };
+  for (answer_case c : {answer_case{"fnt8x8.fnt", "key 32\nkey 115", "key 121", true}, {"fnt8x8.fnt", "key 32\nkey 115", "key 110", false},
+                        {"fnt8x8.fnt", "key 32\nkey 115", "key 27", false}, {"mode13h.pal", "mouse 140 150 1\npasses 1\nmouse 140 150\nkey 112", "key 121", true},
+                        {"mode13h.pal", "mouse 140 150 1\npasses 1\nmouse 140 150\nkey 112", "key 110", false}}) {
+    write_file("fnt8x8.fnt", file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt"));
+    write_file("mode13h.pal", file_bytes(fs::path(GLYPH13_DEFAULTS) / "mode13h.pal"));
+    changed_file = c.file;
+    const std::string script = std::string(c.key) + "\ndump asked\n" + c.answer + "\n";
+    EXPECT_EQ(run_script(script, other_program_writes, replay_extended), 0) << c.file << " " << c.answer;
+    EXPECT_TRUE(overwrite_question_shown("asked")) << c.file << " " << c.answer;
+    const std::vector<uint8_t> now = file_bytes(c.file);
+    EXPECT_EQ(now == std::vector<uint8_t>(now.size(), 9), !c.overwritten) << c.file << " " << c.answer;
+  }
+}
+
+TEST_F(safe_save, an_unchanged_file_is_saved_without_a_question_and_the_classic_mode_never_asks) {
+  EXPECT_EQ(run_script("key 32\nkey 115\ndump saved\n", nullptr, replay_extended), 0);
+  EXPECT_FALSE(overwrite_question_shown("saved"));
+  EXPECT_NE(file_bytes("fnt8x8.fnt"), file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt"));
+  changed_file = "fnt8x8.fnt";
+  EXPECT_EQ(run_script("key 32\nkey 115\ndump saved\n", other_program_writes, replay_classic), 0);
+  EXPECT_FALSE(overwrite_question_shown("saved"));
+  EXPECT_NE(file_bytes("fnt8x8.fnt"), std::vector<uint8_t>(2048, 9));  // the last save wins, as it always did
 }
 
 // ---- Exit statuses ----

@@ -260,6 +260,24 @@ void set_file_fault_check(file_fault_check check) { fault_check = check; }
 
 void set_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
 
+file_fingerprint file_fingerprint_of(const char* name) {
+  file_fingerprint print;
+  struct stat info;
+  if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return print;
+  const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return print;
+  print.exists = true;
+  print.size = info.st_size;
+  print.changed_ns = info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec;
+  print.checksum = 1469598103934665603ull;  // FNV-1a
+  unsigned char block[4096];
+  for (ssize_t n; (n = read(descriptor, block, sizeof block)) > 0;) {
+    for (ssize_t i = 0; i < n; ++i) print.checksum = (print.checksum ^ block[i]) * 1099511628211ull;
+  }
+  close(descriptor);
+  return print;
+}
+
 // Opened without waiting, so that a FIFO or a device of the name is refused at once, like a folder.
 file_stream* file_open_read(const char* name) {
   if (fails()) return nullptr;

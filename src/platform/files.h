@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct file_stream;  // an open file, for reading or for replacing a file
 
@@ -22,6 +23,17 @@ file_stream* file_open_replace(const char* name);  // null when the target is a 
                                                    // may not write it, or the temporary file cannot be created
 size_t file_write(const void* data, size_t size, size_t count, file_stream* file);  // whole items written
 bool file_commit(file_stream* file);  // true when the new contents are in place; closes the stream
+
+// A file as it is on disk, to tell whether another program changed it: its size, the time of its
+// last change and a checksum of its contents. Reading it is no file operation of the fault check.
+struct file_fingerprint {
+  bool exists = false;  // a regular file of the name
+  long long size = 0;
+  long long changed_ns = 0;
+  uint64_t checksum = 0;
+  bool operator==(const file_fingerprint&) const = default;
+};
+file_fingerprint file_fingerprint_of(const char* name);  // the file now; through a symlink, its target
 
 void set_unnamed_temporaries(bool allowed);  // false: always a named temporary file, as where O_TMPFILE is refused
 
