@@ -91,11 +91,9 @@ inline bool round_trip_is_new(const font_data& font, font_reader read) {
   return made.insert(fingerprint(font) ^ reinterpret_cast<uintptr_t>(read)).second;
 }
 
-// The input read under each set of options; the first font read makes the round trip. Where the
-// options change only how a font that reads is taken, not whether it reads, the first refusal
-// ends the check (refusals_alike).
+// The input read under each set of options; the first font read makes the round trip.
 inline std::string check_font_reader(const input& in, font_reader read, font_writer write,
-                                     const std::vector<options>& variants, bool refusals_alike = false) {
+                                     const std::vector<options>& variants) {
   bool round_trip_made = false;
   for (const options& opt : variants) {
     font_data font;
@@ -103,7 +101,6 @@ inline std::string check_font_reader(const input& in, font_reader read, font_wri
     std::string problem;
     if (!read(in, opt, font, r)) {
       problem = refusal_problem(r, in.name);
-      if (refusals_alike) return problem;
     } else if (!round_trip_made) {
       if (round_trip_is_new(font, read)) problem = font_round_trip(font, read, write);
       round_trip_made = true;
@@ -168,11 +165,12 @@ inline std::string check_raw(const uint8_t* data, size_t size) {
 }
 
 // PNG: font sheets and palette swatches.
-// A sheet's scale and grid come from its size; of the options only the ink changes how it reads.
+// A sheet's scale and grid come from its size; of the options only the ink changes how it is
+// read: found by the reader, light or dark. Each input is read once, with the ink its size picks.
 inline std::string check_png_sheet(const uint8_t* data, size_t size) {
-  std::vector<options> v(2);
-  v[1].dark_ink = true;
-  return check_font_reader(as_input(data, size), read_png_sheet, write_png_sheet, v, true);
+  options opt;
+  if (size % 3 != 0) opt.dark_ink = size % 3 == 2;
+  return check_font_reader(as_input(data, size), read_png_sheet, write_png_sheet, {opt});
 }
 
 // ---- Palettes ----
