@@ -200,6 +200,7 @@ bool two_colours(const input& in, const std::vector<uint32_t>& colours, const sh
   const std::vector<std::pair<long, uint32_t>> ranked = ranked_colours(colours);
   a = ranked[0].second;
   b = ranked.size() > 1 ? ranked[1].second : ~a;  // a sheet of one colour is all paper
+  if (ranked.size() <= 2) return true;
   for (size_t i = 0; i < colours.size(); ++i) {
     if (colours[i] == a || colours[i] == b) continue;
     const int code = static_cast<int>(i / 64), row = static_cast<int>(i / 8 % 8), column = static_cast<int>(i % 8);
