@@ -5,12 +5,23 @@
 #   make bench the drawing benchmark
 #   make fuzz  every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, in build-fuzz/)
 #   make soak  SOAK_EVENTS random input events through the whole editor under the sanitizers
-.PHONY: run test bench build build-asan build-release build-debian deps-run deps-test clean fuzz soak
+#   make web   install what is missing and build the page: build-web/site/, the editor and the
+#              converter for a browser (make test builds it too, and tests it in chromium)
+#   make serve build the page and serve it on 127.0.0.1
+#   make bench-web the page's figures, measured in headless chromium
+.PHONY: run test bench build build-asan build-release build-debian deps-run deps-test clean fuzz soak \
+  web serve test-web browser-tools bench-web
 
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
   console-setup-linux console-data bdf2psf dpkg-dev pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+# The page is built by Debian's emscripten, whose JavaScript optimizer finds its parser (acorn)
+# only through NODE_PATH. Its browser tests run Debian's chromium through puppeteer-core from npm
+# (npm itself comes with some builds of node, and from Debian where it did not).
+WEB_PACKAGES := emscripten node-acorn
+BROWSER_PACKAGES := chromium $(if $(shell command -v npm),,npm)
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 FUZZ_SECONDS ?= 60
 SOAK_EVENTS ?= 1000000
 JOBS := $(shell nproc 2>/dev/null || echo 2)
@@ -64,9 +75,35 @@ run: deps-run build
 	for f in fnt8x8.fnt mode13h.pal; do [ -e run/$$f ] || cp build/defaults/$$f run/; done
 	cd run && ../build/glyph13
 
-test: deps-test build build-asan build-release build-debian
+test: deps-test build build-asan build-release build-debian web
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-web
+
+# Built for size: the page is downloaded on every first visit, and the editor's loop has time to spare.
+web:
+	$(call install_missing,$(WEB_PACKAGES))
+	$(WEB_ENV) emcmake cmake -S . -B build-web -DGLYPH13_BACKEND=web -DCMAKE_BUILD_TYPE=MinSizeRel -DGLYPH13_WERROR=ON
+	$(WEB_ENV) cmake --build build-web -j $(JOBS)
+
+serve: web
+	node tests/web/serve.js build-web/site
+
+# The page in chromium, compared with glyph13-replay runs of the native build; puppeteer-core at
+# the versions of tests/web/package-lock.json, in build-web/npm.
+BROWSER_ENV := NODE_PATH=$(CURDIR)/build-web/npm/node_modules
+browser-tools: web
+	$(call install_missing,$(BROWSER_PACKAGES))
+	mkdir -p build-web/npm
+	cp tests/web/package.json tests/web/package-lock.json build-web/npm/
+	cd build-web/npm && npm ci --no-audit --no-fund --loglevel=error
+
+test-web: build browser-tools
+	$(BROWSER_ENV) node --test tests/web/page_test.js
+
+# The page's figures of the README: weight, first picture, key latency, canvas uploads.
+bench-web: build browser-tools
+	$(BROWSER_ENV) node bench/measure_web.js
 
 # The drawing benchmark: every routine against memset/memcpy and SDL2, then a table of ratios.
 bench: deps-test build
@@ -87,4 +124,4 @@ soak: deps-test build-asan
 	build-asan/glyph13-soak --extended --events $(SOAK_EVENTS)
 
 clean:
-	rm -rf build build-asan build-release build-debian build-fuzz
+	rm -rf build build-asan build-release build-debian build-fuzz build-web

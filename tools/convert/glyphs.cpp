@@ -1,6 +1,7 @@
 // Glyph bits in the orders other programs keep them, fitting glyphs of other heights into the
 // 8-row cell, and the small text helpers the text formats share.
 #include <bit>
+#include <limits>
 #include <cstdio>
 
 #include "convert.h"
@@ -195,7 +196,7 @@ std::optional<long> parse_number(const std::string& s, bool c_octal) {
   else if (s.size() > 2 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) base = 2, start = 2;
   else if (c_octal && s.size() > 1 && s[0] == '0') base = 8, start = 1;
   if (start >= s.size()) return std::nullopt;
-  long value = 0;
+  long long value = 0;  // 64 bits also where long has 32 (the web page's build)
   for (size_t i = start; i < s.size(); ++i) {
     const char c = s[i];
     const int digit = c >= '0' && c <= '9' ? c - '0'
@@ -204,7 +205,8 @@ std::optional<long> parse_number(const std::string& s, bool c_octal) {
                                              : 99;
     if (digit >= base) return std::nullopt;
     value = value * base + digit;
-    if (value > (1L << 40)) return std::nullopt;
+    if (value > (1LL << 40)) return std::nullopt;
   }
-  return value;
+  if (value > std::numeric_limits<long>::max()) return std::nullopt;
+  return static_cast<long>(value);
 }

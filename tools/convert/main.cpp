@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "convert.h"
 
@@ -145,9 +146,12 @@ bool choice_option(const std::string& name, const std::string& value, parsed& p,
   return true;
 }
 
+// 4 GiB, or less where long has 32 bits (the web page's build).
+constexpr long largest_offset = static_cast<long>(std::min<long long>(1LL << 32, std::numeric_limits<long>::max()));
+
 bool value_option(const std::string& name, const std::string& value, parsed& p, report& r) {
   options& o = p.opt;
-  if (name == "--offset") return number_option(name, value, 0, 1L << 32, o.offset, r);
+  if (name == "--offset") return number_option(name, value, 0, largest_offset, o.offset, r);
   if (name == "--count") return number_option(name, value, 1, 512, o.count, r);
   if (name == "--first") return number_option(name, value, 0, 255, o.first, r);
   if (name == "--height") return number_option(name, value, 1, 32, o.height, r);

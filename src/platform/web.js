@@ -1,0 +1,191 @@
+// The JavaScript half of the browser machine (web.cpp), run inside the module before the program:
+// the canvas, the keyboard and pointer events, the waits of the editor's loop, and the folder of the
+// editor's files in the browser's persistent storage (Emscripten's IDBFS), seeded with the default
+// font and palette on the first visit.
+//
+// The page creates the module with { canvas, arguments, onText } and runs its main.
+Module.glyph13 = (() => {
+  const folder = '/glyph13';
+  const defaultFiles = ['fnt8x8.fnt', 'mode13h.pal'];
+  let canvas = null;
+  let context = null;
+  let image = null;
+  let wake = null;         // ends the wait of the editor's loop, while it waits for input
+  let listeners = [];      // the events taken while the display is open
+  let storageKept = true;  // the browser's storage answered at start-up
+  const stats = { uploads: 0, firstUpload: 0, lastUpload: 0 };  // canvas uploads, times from navigation
+
+  function awaken() {
+    if (wake) wake();
+  }
+
+  // Form fields and buttons of the page keep their keys.
+  function keyForPage(event) {
+    return event.target instanceof Element && event.target.closest('input, select, textarea, button, a, dialog');
+  }
+
+  function onKeyDown(event) {
+    if (keyForPage(event) || event.isComposing || event.metaKey) return;
+    const names = Module._web_key_names();
+    stringToUTF8(event.key, names, 32);
+    stringToUTF8(event.code, names + 32, 32);
+    if (Module._web_key(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0)) event.preventDefault();
+    awaken();
+  }
+
+  // The pointer in the mouse driver's units: horizontally half pixels 0-639, vertically 0-199.
+  function onPointer(event) {
+    const box = canvas.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) return;
+    const clamp = (value, highest) => Math.min(Math.max(Math.floor(value), 0), highest);
+    const x = clamp(((event.clientX - box.left) * 640) / box.width, 639);
+    const y = clamp(((event.clientY - box.top) * 200) / box.height, 199);
+    Module._web_pointer(x, y, event.type === 'pointercancel' ? 0 : event.buttons & 7);
+    awaken();
+  }
+
+  // A press keeps the pointer's events coming while a button is down, also outside the picture.
+  function onPointerDown(event) {
+    canvas.setPointerCapture(event.pointerId);
+    onPointer(event);
+  }
+
+  // The storage's own syncing reports neither a transaction that the browser aborts (it never
+  // calls back) nor a refused write (it calls back as if all was well), so a sync also ends, with
+  // the error, at the first abort or error that reaches the database.
+  function guardSyncing() {
+    const syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) => {
+      let finished = false;
+      IDBFS.getDB(mount.mountpoint, (error, db) => {
+        if (error) return callback(error);
+        const refused = (event) => finish(event.target.error || new Error('the browser refused to store the files'));
+        function finish(result) {
+          if (finished) return;
+          finished = true;
+          db.removeEventListener('abort', refused);
+          db.removeEventListener('error', refused);
+          callback(result);
+        }
+        db.addEventListener('abort', refused);
+        db.addEventListener('error', refused);
+        syncfs(mount, populate, finish);
+      });
+    };
+  }
+
+  function listen(target, type, handler) {
+    target.addEventListener(type, handler);
+    listeners.push({ target, type, handler });
+  }
+
+  return {
+    folder,
+    stats,
+
+    open() {
+      canvas = Module.canvas;
+      canvas.width = 320;
+      canvas.height = 200;
+      context = canvas.getContext('2d', { alpha: false });
+      image = context.createImageData(320, 200);
+      listen(window, 'keydown', onKeyDown);
+      listen(canvas, 'pointerdown', onPointerDown);
+      for (const type of ['pointermove', 'pointerup', 'pointercancel']) listen(canvas, type, onPointer);
+      listen(canvas, 'contextmenu', (event) => event.preventDefault());
+    },
+
+    close() {
+      for (const listener of listeners) listener.target.removeEventListener(listener.type, listener.handler);
+      listeners = [];
+      awaken();
+    },
+
+    show(pixels) {
+      image.data.set(HEAPU8.subarray(pixels, pixels + 4 * 320 * 200));
+      context.putImageData(image, 0, 0);
+      stats.uploads += 1;
+      stats.lastUpload = performance.now();
+      if (stats.uploads === 1) stats.firstUpload = stats.lastUpload;
+    },
+
+    print(text) {
+      if (Module.onText) Module.onText(text);
+    },
+
+    wait(ms) {
+      return new Promise((resolve) => {
+        let timer = 0;
+        wake = () => {
+          wake = null;
+          clearTimeout(timer);
+          resolve(1);
+        };
+        if (ms >= 0) {
+          timer = setTimeout(() => {
+            wake = null;
+            resolve(0);
+          }, ms);
+        }
+      });
+    },
+
+    // Copies the folder's changes into the storage; true when it has them. When the browser
+    // refuses, the folder is read back from the storage, so that it shows the files that are kept.
+    // (The program's saves need none of this: on the web fsync does the same and waits for it.)
+    sync() {
+      return new Promise((resolve) => {
+        if (!storageKept) return resolve(0);
+        FS.syncfs(false, (error) => {
+          if (!error) return resolve(1);
+          FS.syncfs(true, () => resolve(0));
+        });
+      });
+    },
+
+    // The page's end of the editor, as closing its window: it ends as on ESC.
+    quit() {
+      Module._web_quit();
+      awaken();
+    },
+
+    // True when the editor has taken every input, polled since, and the canvas shows its picture.
+    settled() {
+      return Module._web_settled() !== 0;
+    },
+
+    storageKept() {
+      return storageKept;
+    },
+
+    // Before the program starts: the storage folder becomes the current folder, filled from the
+    // browser's storage, with the default font and palette where a file is missing.
+    prepareStorage() {
+      addRunDependency('glyph13-storage');
+      guardSyncing();
+      FS.mkdir(folder);
+      FS.mount(IDBFS, {}, folder);
+      FS.syncfs(true, (error) => {
+        if (error) {
+          storageKept = false;
+          Module.glyph13.print('The browser keeps no files here: saved work lasts until the page closes.\n');
+        }
+        let seeded = false;
+        for (const name of defaultFiles) {
+          if (FS.analyzePath(`${folder}/${name}`).exists) continue;
+          FS.writeFile(`${folder}/${name}`, FS.readFile(`/defaults/${name}`));
+          seeded = true;
+        }
+        FS.chdir(folder);
+        const done = () => removeRunDependency('glyph13-storage');
+        if (seeded && storageKept) {
+          FS.syncfs(false, done);
+        } else {
+          done();
+        }
+      });
+    },
+  };
+})();
+
+Module.preRun = [].concat(Module.preRun || [], Module.glyph13.prepareStorage);

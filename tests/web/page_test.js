@@ -1,0 +1,264 @@
+// The page in a real browser, used as a person would: keys typed and clicks made through the
+// browser's input API, the canvas read back and compared pixel for pixel with glyph13-replay
+// runs of the same inputs.
+'use strict';
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const h = require('./harness.js');
+
+let session = null;
+before(async () => {
+  session = await h.launch();
+});
+after(async () => {
+  await session.close();
+});
+
+// Every editor gets its own browser context, so its storage starts empty, as on a first visit.
+async function withEditor(run, query) {
+  const { context, page } = await h.openEditor(session, query);
+  try {
+    await run(page, context);
+  } finally {
+    await context.close();
+  }
+}
+
+// Performs the steps one group after the other, comparing the canvas after each group with a
+// replay of everything so far (from the default files: the page's saves are replayed too).
+async function assertStepsShowAsReplayed(page, groups, mode = null) {
+  const done = [];
+  for (const [what, steps] of groups) {
+    await h.perform(page, steps);
+    done.push(...steps);
+    await h.assertPageShows(page, h.editorFolder(), done, what, mode);
+  }
+}
+
+async function storedFile(page, name) {
+  return Buffer.from(await page.evaluate((file) => Array.from(editor.module.FS.readFile(`/glyph13/${file}`)), name));
+}
+
+test('keyboard editing with every key of the classic table shows what the replay shows, and the page stays put', () =>
+  withEditor(async (page) => {
+    await assertStepsShowAsReplayed(page, [
+      ['arrows and space', [{ keys: ['ArrowRight', 'ArrowRight', ' ', 'ArrowDown', ' ', 'ArrowLeft', 'ArrowUp', 'ArrowUp', ' '] }]],
+      ['colour and character steps', [{ keys: ['+', '+', '=', '-', '.', '>', '>', ',', '<'] }]],
+      ['insert and delete', [{ keys: [' ', 'ArrowDown', ' ', 'i', '.', ' ', 'd'] }]],
+      ['keys without a command', [{ keys: ['S', 'L', 'D', 'I', 'G', 'P', '_', 'PageUp', 'Insert', 'Home', 'Enter', 'Tab', 'Backspace'] }]],
+      ['save, load, put and get', [{ keys: ['s', ' ', 'l', 'p', 'g'] }]],
+    ]);
+    assert.strictEqual(await page.evaluate(() => window.scrollY), 0, 'the keys scrolled the page');
+  }));
+
+test('the keys the editor takes are kept from the page; other function keys and Ctrl keys are not', () =>
+  withEditor(async (page) => {
+    await page.evaluate(() => {
+      window.keptFromPage = {};
+      window.addEventListener('keydown', (event) => {
+        window.keptFromPage[(event.ctrlKey ? 'Control+' : '') + event.key] = event.defaultPrevented;
+      });
+    });
+    const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y',
+      'Control+c', 'Control+v', 'Control+ArrowLeft', 'F1'];
+    const notKept = ['F2', 'F11', 'Control+b', 'Control+='];
+    for (const key of [...kept, ...notKept]) await h.type(page, key);
+    await h.settle(page);
+    const seen = await page.evaluate(() => window.keptFromPage);
+    for (const key of kept) assert.strictEqual(seen[key], true, `${key} reached the page`);
+    for (const key of notKept) assert.strictEqual(seen[key], false, `${key} was taken from the page`);
+  }));
+
+test('clicks in every region and a slider drag show what the replay shows', () =>
+  withEditor((page) =>
+    assertStepsShowAsReplayed(page, [
+      ['editing grid', [{ click: [40, 24] }, { click: [100, 110] }]],
+      ['character map', [{ click: [200 + 8 * 3, 8 * 4] }]],
+      ['colour map', [{ click: [4 * 9, 128 + 8 * 2] }]],
+      ['status line, text area, button column outside the buttons', [{ click: [100, 195] }, { click: [250, 160] },
+        { click: [150, 20] }, { click: [185, 150] }]],
+      ['[S]ave, [L]oad, Put Pal, Get Pal', [{ click: [150, 66] }, { click: [40, 40] }, { click: [150, 74] },
+        { click: [150, 82] }, { click: [150, 90] }]],
+      ['red slider', [{ click: [140, 150] }]],
+      ['green slider dragged', [{ drag: [[156, 190], [156, 170], [157, 140]] }]],
+      ['blue slider dragged past its top', [{ drag: [[172, 180], [173, 120]] }]],
+    ])));
+
+test('the picture is a whole multiple of 320x200, at least twice, centred, with the pointer hidden', () =>
+  withEditor(async (page) => {
+    for (const [width, height, scale] of [[1000, 700, 3], [1400, 900, 4], [500, 300, 2]]) {
+      await page.setViewport({ width, height });
+      await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
+        { timeout: h.timeout }, 320 * scale);
+      const box = await page.$eval('#screen', (canvas) => {
+        const r = canvas.getBoundingClientRect();
+        return { left: r.left, width: r.width, height: r.height, cursor: getComputedStyle(canvas).cursor,
+          page: document.documentElement.clientWidth };
+      });
+      assert.deepStrictEqual([box.width, box.height, box.cursor], [320 * scale, 200 * scale, 'none'], `${width}x${height}`);
+      const left = Math.max(0, (box.page - box.width) / 2);  // a picture wider than the page scrolls
+      assert.strictEqual(box.left, left, `${width}x${height}: centred`);
+    }
+  }));
+
+test('a saved font is there after the page is loaded again', () =>
+  withEditor(async (page) => {
+    const steps = [{ keys: ['ArrowRight', ' ', 'ArrowDown', ' ', '.', ' ', 's'] }, { keys: [' '] }];
+    await h.perform(page, steps);
+    await page.reload();
+    await h.settle(page);
+    const folder = h.editorFolder();
+    h.replay(folder, steps);  // saves as the page did
+    await h.assertPageShows(page, folder, [], 'after the reload');
+    assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), fs.readFileSync(path.join(folder, 'fnt8x8.fnt')));
+  }));
+
+test('a refused write of the storage says so and keeps the old font', () =>
+  withEditor(async (page) => {
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      window.restoreStorage = () => {
+        IDBObjectStore.prototype.put = put;
+      };
+      IDBObjectStore.prototype.put = function refusedPut(...args) {
+        const request = put.apply(this, args);
+        this.transaction.abort();  // as the browser does when the storage is full
+        return request;
+      };
+    });
+    await h.perform(page, [{ keys: [' ', 's'] }]);
+    assert.match(await h.statusText(page), /^Unable to write fnt8x8/);
+    await page.evaluate(() => window.restoreStorage());
+    await page.reload();
+    await h.settle(page);
+    await h.assertPageShows(page, h.editorFolder(), [], 'after the reload');
+  }));
+
+test('ESC ends the editor and "Start again" starts it on the saved files', () =>
+  withEditor(async (page) => {
+    const steps = [{ keys: ['ArrowDown', ' ', 's', 'ArrowDown', ' '] }];
+    await h.perform(page, steps);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#ended.shown', { timeout: h.timeout });
+    await page.click('#start-again');
+    await h.settle(page);
+    const folder = h.editorFolder();
+    h.replay(folder, steps);
+    await h.assertPageShows(page, folder, [], 'after "Start again"');
+  }));
+
+test('a Debian PSF opened through the page gives its glyphs', () =>
+  withEditor(async (page) => {
+    const psf = '/usr/share/consolefonts/Lat15-VGA8.psf.gz';
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
+    await chooser.accept([psf]);
+    await page.waitForFunction(() => /is now fnt8x8/.test(document.getElementById('status').textContent),
+      { timeout: h.timeout });
+    await h.settle(page);
+    const folder = h.editorFolder();
+    const expected = h.convertNative(psf, path.join(folder, 'fnt8x8.fnt'));
+    assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), expected);
+    await h.assertPageShows(page, folder, [], 'after opening the PSF');
+  }));
+
+test('a file the converter cannot read leaves the font as it was, with the converter\'s message', () =>
+  withEditor(async (page) => {
+    const bad = path.join(h.tempFolder('bad'), 'broken.psf');
+    fs.writeFileSync(bad, Buffer.from([0x36, 0x04, 0x00, 0x08, 1, 2, 3]));
+    const before = await storedFile(page, 'fnt8x8.fnt');
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
+    await chooser.accept([bad]);
+    await page.waitForFunction(() => document.getElementById('status').classList.contains('problem'),
+      { timeout: h.timeout });
+    assert.match(await h.statusText(page), /broken\.psf/);
+    assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), before);
+  }));
+
+test('downloads give the bytes glyph13-convert makes of the saved files, and PNG pictures of them', () =>
+  withEditor(async (page, context) => {
+    const downloads = h.tempFolder('downloads');
+    const client = await page.createCDPSession();
+    await client.send('Browser.setDownloadBehavior',
+      { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+    await h.perform(page, [{ keys: [' ', 'ArrowRight', ' ', 's'] }]);
+    const saved = path.join(h.tempFolder('saved'), 'fnt8x8.fnt');
+    fs.writeFileSync(saved, await storedFile(page, 'fnt8x8.fnt'));
+    const wanted = [['font', 'fnt'], ['font', 'psf'], ['font', 'bdf'], ['font', 'yaff'], ['font', 'h'],
+      ['palette', 'pal'], ['palette', 'gpl']];
+    for (const [kind, format] of wanted) {
+      const name = `${kind === 'font' ? 'fnt8x8' : 'mode13h'}.${format}`;
+      await page.select(`#${kind}-format`, format);
+      await page.click(`#download-${kind}`);
+      const file = path.join(downloads, name);
+      await waitForFile(file);
+      const source = kind === 'font' ? saved : path.join(h.paths.defaults, 'mode13h.pal');
+      const expected = format === 'fnt' || format === 'pal' ? fs.readFileSync(source)
+        : h.convertNative(source, path.join(path.dirname(saved), name));  // the name goes inside some formats
+      assert.deepStrictEqual(fs.readFileSync(file), expected, name);
+    }
+    for (const [kind, options] of [['font', []], ['palette', ['--from', 'swatch']]]) {
+      const name = kind === 'font' ? 'fnt8x8' : 'mode13h';
+      await page.select(`#${kind}-format`, 'png');
+      await page.click(`#download-${kind}`);
+      const picture = path.join(downloads, `${name}.png`);
+      await waitForFile(picture);
+      const back = h.convertNative(picture, path.join(downloads, `back.${kind === 'font' ? 'fnt' : 'pal'}`), options);
+      const source = kind === 'font' ? saved : path.join(h.paths.defaults, 'mode13h.pal');
+      assert.deepStrictEqual(back, fs.readFileSync(source), `${name}.png read back`);
+    }
+    await client.detach();
+  }));
+
+async function waitForFile(file) {
+  const end = Date.now() + h.timeout;
+  while (!fs.existsSync(file)) {
+    if (Date.now() > end) throw new Error(`${path.basename(file)} was not downloaded`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+test('"Reset to defaults" brings back the default font and palette', () =>
+  withEditor(async (page) => {
+    await h.perform(page, [{ keys: [' ', 's', 'ArrowRight', ' '] }, { drag: [[140, 190], [140, 150]] }, { keys: ['p'] }]);
+    await page.click('#reset');
+    await page.waitForFunction(() => /default font and palette are back/.test(document.getElementById('status').textContent),
+      { timeout: h.timeout });
+    await h.settle(page);
+    await h.assertPageShows(page, h.editorFolder(), [], 'after the reset');
+  }));
+
+test('the mode switch restarts the editor with --extended and keeps the choice', () =>
+  withEditor(async (page) => {
+    const editorArguments = () => page.evaluate(() => editor.module.arguments);
+    assert.deepStrictEqual(await editorArguments(), []);
+    await page.click('input[value=extended]');
+    await page.waitForFunction(() => editor.module.arguments.length === 1, { timeout: h.timeout });
+    await h.settle(page);
+    assert.deepStrictEqual(await editorArguments(), ['--extended']);
+    await page.goto(session.url);
+    await h.settle(page);
+    assert.deepStrictEqual(await editorArguments(), ['--extended']);
+  }));
+
+test('the extended mode, as the page starts it, shows what the replay of the extended mode shows', () =>
+  withEditor((page) =>
+    assertStepsShowAsReplayed(page, [
+      ['pixels, undo and redo', [{ keys: [' ', 'ArrowRight', ' ', 'ArrowDown', ' ', 'Control+z', 'Control+z', 'Control+y'] }]],
+      ['Ctrl with the arrows', [{ keys: ['Control+ArrowRight', 'Control+ArrowDown', 'Control+ArrowLeft', 'Control+ArrowUp', 'Control+ArrowRight'] }]],
+      ['a click and a drag on the grid', [{ click: [40, 24] }, { drag: [[8, 100], [40, 100], [72, 104]] }]],
+      ['undo of the drag', [{ keys: ['Control+z'] }]],
+    ], '--extended'), ''));
+
+test('switching the mode while the extended editor has unsaved changes waits for its question', () =>
+  withEditor(async (page) => {
+    await h.perform(page, [{ keys: [' ', 'ArrowRight', ' '] }]);
+    await page.click('input[value=classic]');
+    await page.waitForFunction(() => /asks before it ends/.test(document.getElementById('status').textContent),
+      { timeout: h.timeout });
+    await page.keyboard.press('n');  // the changes are not saved
+    await page.waitForFunction(() => editor.module.arguments.length === 0, { timeout: h.timeout });
+    await h.settle(page);
+    await h.assertPageShows(page, h.editorFolder(), [], 'in the classic mode, on the saved files');
+  }, ''));
