@@ -29,7 +29,7 @@ bool fits_in_file(uint32_t width, uint32_t height, size_t file_bytes) {
 // RGBA pixels, one 32-bit word each: red in the low byte.
 struct picture {
   uint32_t width = 0, height = 0;
-  std::unique_ptr<uint32_t[]> pixels;  // not cleared first: libpng writes every one
+  std::unique_ptr<uint32_t[]> pixels;
   uint32_t at(uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
 };
 
@@ -62,7 +62,7 @@ bool decode_png(const input& in, picture& p, report& r) {
   image.format = PNG_FORMAT_RGBA;
   p.width = image.width;
   p.height = image.height;
-  p.pixels = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(p.width) * p.height);
+  p.pixels.reset(new uint32_t[static_cast<size_t>(p.width) * p.height]);  // left as it is: libpng writes it
   if (!png_image_finish_read(&image, nullptr, p.pixels.get(), 0, nullptr)) {
     return fail(r, where(in) + ": a damaged PNG image (" + libpng_words(image.message) + ")");
   }
