@@ -137,10 +137,10 @@ inline file_command keystroke_command(int16_t code, bool unsaved) {
     return file_command::none;
   }
   if (question_up) {
-    question_up = code != 'y' && code != 'Y' && code != 'n' && code != 'N' && code != 27;
+    question_up = code != 'y' && code != 'Y' && code != 'n' && code != 'N' && code != key_escape;
     return code == 'y' || code == 'Y' ? file_command::save_unsaved : file_command::none;
   }
-  if (mode == replay_extended && code == 27) question_up = unsaved;  // without unsaved work it ends
+  if (mode == replay_extended && code == key_escape) question_up = unsaved;  // without unsaved work it ends
   if (mode == replay_extended && code == 256 + scan_f1) key_only_waited_for = true;  // the help
   return code < 256 ? key_command(code) : file_command::none;
 }
