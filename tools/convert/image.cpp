@@ -77,11 +77,13 @@ bool encode_png(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t hei
   image.width = width;
   image.height = height;
   image.format = rgb ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
-  // Room for the worst case, compressed once; the room not written is never touched.
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  const std::unique_ptr<char[]> room(new char[size]);
-  const bool ok = png_image_write_to_memory(&image, room.get(), &size, 0, pixels.data(), 0, nullptr) != 0;
-  if (ok) out.assign(room.get(), size);
+  png_alloc_size_t size = 0;
+  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr) != 0;
+  if (ok) {
+    out.assign(size, '\0');
+    ok = png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr) != 0;
+    out.resize(size);
+  }
   return ok || fail(r, opt.output + ": the PNG image could not be made (" + libpng_words(image.message) + ")");
 }
 
