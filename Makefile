@@ -12,8 +12,8 @@
 .PHONY: run test bench build build-asan build-release build-debian deps-run deps-test clean fuzz soak \
   web serve test-web browser-tools bench-web
 
-RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool imagemagick libbenchmark-dev libsdl2-gfx-dev \
+RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev libsdl2-gfx-dev \
   console-setup-linux console-data bdf2psf dpkg-dev pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # The page is built by Debian's emscripten, whose JavaScript optimizer finds its parser (acorn)

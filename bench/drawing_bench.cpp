@@ -1,12 +1,15 @@
 // Measures every drawing routine on the same pixels against the memory limit (memset or memcpy of
 // the same bytes in the same rows) and against what a user would pick instead: SDL2 on an 8-bit
 // surface over the very same frame buffer. Also one polling pass and one key turn of the editor
-// on the headless machine. Prints Google Benchmark's own lines, then a table of ratios.
+// on the headless machine. Prints Google Benchmark's own lines, then a table of ratios from the
+// same run: each the ratio of the medians of the repetitions, and the least of them, the peer's
+// fastest repetition against this system's slowest.
 #include <SDL.h>
 #include <SDL2_rotozoom.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +32,12 @@ namespace {
 
 SDL_Surface* screen_surface = nullptr;  // the frame buffer itself, as SDL sees it
 uint8_t image16[256];                   // a 16x16 sprite: a ball with a rim, on colour 0
-uint8_t rle16[2 * 64];                  // the same image as runs
+uint8_t rle16[2 * 256 + 2];             // the same image as runs
 SDL_Surface* image_surface = nullptr;   // image16 as an 8-bit surface
 SDL_Surface* glyph_surface = nullptr;   // glyph 'A' pre-rendered as an 8x8 surface
+uint8_t logo64[64 * 64];                // a 64x64 logo of long runs: a disc and a band on a ground
+uint8_t logo_strips[4][2 * 1024 + 2];   // the logo as four 16-pixel-wide strips of runs
+SDL_Surface* logo_surface = nullptr;    // the logo as an 8-bit surface
 SDL_Surface* string_glyphs[16];         // the glyphs of "0123456789ABCDEF"
 constexpr const char* bench_string = "0123456789ABCDEF";
 
@@ -52,6 +58,32 @@ SDL_Surface* glyph_as_surface(uint8_t code) {
   return s;
 }
 
+// Encodes a 16-pixel-wide image of count pixels, row after row, as (count, colour) runs.
+void encode_runs(const uint8_t* pixels, int count, uint8_t* runs) {
+  for (int i = 0; i < count;) {
+    int n = 1;
+    while (i + n < count && pixels[i + n] == pixels[i] && n < 255) ++n;
+    *runs++ = static_cast<uint8_t>(n);
+    *runs++ = pixels[i];
+    i += n;
+  }
+  runs[0] = runs[1] = 0;
+}
+
+void prepare_logo() {
+  for (int i = 0; i < 64 * 64; ++i) {
+    const int x = i % 64, y = i / 64, dx = x - 32, dy = y - 32;
+    logo64[i] = static_cast<uint8_t>(y >= 28 && y < 36 ? 4 : dx * dx + dy * dy < 26 * 26 ? 14 : 1);
+  }
+  logo_surface = make_surface(64, 64);
+  for (int r = 0; r < 64; ++r) std::memcpy(static_cast<uint8_t*>(logo_surface->pixels) + r * logo_surface->pitch, logo64 + 64 * r, 64);
+  for (int strip = 0; strip < 4; ++strip) {
+    uint8_t pixels[16 * 64];
+    for (int r = 0; r < 64; ++r) std::memcpy(pixels + 16 * r, logo64 + 64 * r + 16 * strip, 16);
+    encode_runs(pixels, 16 * 64, logo_strips[strip]);
+  }
+}
+
 void prepare_pixels() {
   screen_surface = SDL_CreateRGBSurfaceWithFormatFrom(screen, screen_width, screen_height, 8, screen_width,
                                                       SDL_PIXELFORMAT_INDEX8);
@@ -59,20 +91,12 @@ void prepare_pixels() {
     const double dx = i % 16 - 7.5, dy = i / 16 - 7.5, distance = dx * dx + dy * dy;
     image16[i] = static_cast<uint8_t>(distance > 56 ? 0 : distance > 30 ? 4 : 12);
   }
-  int runs = 0;
-  for (int i = 0; i < 256;) {
-    int n = 1;
-    while (i + n < 256 && image16[i + n] == image16[i] && n < 255) ++n;
-    rle16[2 * runs] = static_cast<uint8_t>(n);
-    rle16[2 * runs + 1] = image16[i];
-    ++runs;
-    i += n;
-  }
-  rle16[2 * runs] = rle16[2 * runs + 1] = 0;
+  encode_runs(image16, 256, rle16);
   image_surface = make_surface(16, 16);
   for (int r = 0; r < 16; ++r) std::memcpy(static_cast<uint8_t*>(image_surface->pixels) + r * image_surface->pitch, image16 + 16 * r, 16);
   glyph_surface = glyph_as_surface('A');
   for (int i = 0; i < 16; ++i) string_glyphs[i] = glyph_as_surface(static_cast<uint8_t>(bench_string[i]));
+  prepare_logo();
   make_rotation_tables();
 }
 
@@ -102,6 +126,10 @@ void limit_image_copy(benchmark::State& state) {
 void limit_image_fill(benchmark::State& state) {
   for (auto _ : state) { memset_rows(100, 50, 16, 16); benchmark::ClobberMemory(); }
   PIXELS(256);
+}
+void limit_logo_fill(benchmark::State& state) {
+  for (auto _ : state) { memset_rows(100, 50, 64, 64); benchmark::ClobberMemory(); }
+  PIXELS(64 * 64);
 }
 void limit_screen(benchmark::State& state) {
   for (auto _ : state) { memset_rows(0, 0, 320, 200); benchmark::ClobberMemory(); }
@@ -146,6 +174,13 @@ void sprite_rotated(benchmark::State& state) {
 void image_compressed(benchmark::State& state) {
   for (auto _ : state) { put_compressed(100, 50, rle16); benchmark::ClobberMemory(); }
   PIXELS(256);
+}
+void logo_compressed(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int strip = 0; strip < 4; ++strip) put_compressed(static_cast<int16_t>(100 + 16 * strip), 50, logo_strips[strip]);
+    benchmark::ClobberMemory();
+  }
+  PIXELS(64 * 64);
 }
 void box_filled_screen(benchmark::State& state) {
   for (auto _ : state) { box(box_filled, 0, 0, 320, 199, 9); benchmark::ClobberMemory(); }
@@ -207,6 +242,10 @@ void sdl_string(benchmark::State& state) {
 void sdl_image(benchmark::State& state) {
   key_surface(image_surface, static_cast<int>(state.range(0)));
   sdl_blit(state, image_surface, 100, state.range(1) != 0);
+}
+void sdl_logo_rle(benchmark::State& state) {
+  key_surface(logo_surface, 2);
+  sdl_blit(state, logo_surface, 100, false);
 }
 void sdl_image_read(benchmark::State& state) {
   SDL_Surface* saved = make_surface(16, 16);
@@ -274,21 +313,35 @@ void editor_key_turn(benchmark::State& state) {
 
 // ---- The table ----
 
-std::map<std::string, double> ns_per_item;  // benchmark name -> nanoseconds per item (pixel, pass, turn)
+// Benchmark name -> nanoseconds per item (pixel, pass, turn) of each repetition.
+std::map<std::string, std::vector<double>> ns_per_item;
 
-// Google Benchmark hands its results to a reporter object; this one keeps them for the table too.
+// Google Benchmark hands its results to a reporter object; this one keeps each repetition for the
+// table and shows only the aggregates (mean, median, spread) on the console.
 class recording_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> aggregates;
     for (const Run& run : runs) {
-      // With repetitions, the median stands for the routine; a single run stands for itself.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.run_type == Run::RT_Aggregate) {
+        aggregates.push_back(run);
+        continue;
+      }
       const auto items = run.counters.find("items_per_second");
-      if (items != run.counters.end() && items->second.value > 0) ns_per_item[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = 1e9 / items->second.value;
+      const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+      if (items != run.counters.end() && items->second.value > 0) ns_per_item[name].push_back(1e9 / items->second.value);
     }
-    ConsoleReporter::ReportRuns(runs);
+    ConsoleReporter::ReportRuns(aggregates);
   }
 };
+
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+double fastest(const std::vector<double>& values) { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+double slowest(const std::vector<double>& values) { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 
 struct table_row {
   const char* routine;
@@ -308,22 +361,31 @@ void print_table() {
       {"put_image transparent", 256, "image_option/2", "limit_image_copy", "sdl_image/1/0"},
       {"get_image", 256, "image_read", "limit_image_copy", "sdl_image_read"},
       {"put_rotated", 256, "sprite_rotated", "limit_image_copy", "sdl_rotozoom"},
-      {"put_compressed", 256, "image_compressed", "limit_image_fill", "sdl_image/2/0"},
+      {"put_compressed (ball)", 256, "image_compressed", "limit_image_fill", "sdl_image/2/0"},
+      {"put_compressed (64x64 logo)", 4096, "logo_compressed", "limit_logo_fill", "sdl_logo_rle"},
       {"box filled (screen)", 64000, "box_filled_screen", "limit_screen", "sdl_fill_screen"},
       {"box outline (screen)", 1036, "box_outline_screen", "limit_outline", "sdl_outline_screen"},
       {"_rectangle filled (screen)", 64000, "rectangle_filled_screen", "limit_screen", "sdl_fill_screen"},
       {"_rectangle outline (screen)", 1036, "rectangle_outline_screen", "limit_outline", "sdl_outline_screen"},
   };
-  std::printf("\n%-28s %12s %12s %10s %10s\n", "routine", "ns/call", "Mpixel/s", "x limit", "x SDL2");
-  std::printf("%-28s %12s %12s %10s %10s\n", "", "", "", "(speed)", "(speed)");
+  std::printf("\n%-28s %10s %10s %9s %9s %9s %9s\n", "routine", "ns/call", "Mpixel/s", "x limit", "x limit", "x SDL2",
+              "x SDL2");
+  std::printf("%-28s %10s %10s %9s %9s %9s %9s\n", "", "(median)", "(median)", "(median)", "(least)", "(median)", "(least)");
   for (const table_row& row : rows) {
-    const double ns = ns_per_item[row.name], limit = ns_per_item[row.limit], peer = ns_per_item[row.peer];
-    std::printf("%-28s %12.1f %12.0f %10.2f %10.1f\n", row.routine, ns * row.pixels, 1e3 / ns, limit / ns, peer / ns);
+    const std::vector<double>&ours = ns_per_item[row.name], &limit = ns_per_item[row.limit], &peer = ns_per_item[row.peer];
+    const double ns = median_of(ours);
+    std::printf("%-28s %10.1f %10.0f %9.2f %9.2f %9.1f %9.1f\n", row.routine, ns * row.pixels, 1e3 / ns,
+                median_of(limit) / ns, fastest(limit) / slowest(ours), median_of(peer) / ns, fastest(peer) / slowest(ours));
   }
-  std::printf("\n%-28s %12s\n", "editor (headless)", "ns each");
-  std::printf("%-28s %12.1f\n", "one polling pass", ns_per_item["editor_polling_pass"]);
-  std::printf("%-28s %12.1f\n", "one key turn ('.')", ns_per_item["editor_key_turn/46"]);
-  std::printf("%-28s %12.1f\n", "one key turn ('+')", ns_per_item["editor_key_turn/43"]);
+  std::printf("\n%-28s %10s %10s\n", "editor (headless)", "ns each", "");
+  std::printf("%-28s %10s %10s\n", "", "(median)", "(slowest)");
+  const auto editor_row = [](const char* what, const char* name) {
+    std::printf("%-28s %10.1f %10.1f\n", what, median_of(ns_per_item[name]), slowest(ns_per_item[name]));
+  };
+  editor_row("one polling pass", "editor_polling_pass");
+  editor_row("one key turn ('.')", "editor_key_turn/46");
+  editor_row("one key turn ('+')", "editor_key_turn/43");
+  std::printf("\n%zu repetitions of each\n", ns_per_item["editor_polling_pass"].size());
 }
 
 }  // namespace
@@ -332,6 +394,7 @@ BENCHMARK(limit_glyph);
 BENCHMARK(limit_string);
 BENCHMARK(limit_image_copy);
 BENCHMARK(limit_image_fill);
+BENCHMARK(limit_logo_fill);
 BENCHMARK(limit_screen);
 BENCHMARK(limit_outline);
 BENCHMARK(glyph_option)->Arg(0)->Arg(1)->Arg(3);
@@ -340,6 +403,7 @@ BENCHMARK(image_option)->Arg(1)->Arg(2);
 BENCHMARK(image_read);
 BENCHMARK(sprite_rotated);
 BENCHMARK(image_compressed);
+BENCHMARK(logo_compressed);
 BENCHMARK(box_filled_screen);
 BENCHMARK(box_outline_screen);
 BENCHMARK(rectangle_filled_screen);
@@ -347,6 +411,7 @@ BENCHMARK(rectangle_outline_screen);
 BENCHMARK(sdl_glyph)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({1, 1});
 BENCHMARK(sdl_string);
 BENCHMARK(sdl_image)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Args({1, 1});
+BENCHMARK(sdl_logo_rle);
 BENCHMARK(sdl_image_read);
 BENCHMARK(sdl_rotozoom);
 BENCHMARK(sdl_fill_screen);
@@ -365,11 +430,11 @@ int main(int argc, char** argv) {
   if (allocate_memory() == 0 || read_font(font_file) == 0) return 1;
   gfxlib::_setvideomode(gfxlib::graphics_mode);
   prepare_pixels();
-  // Five repetitions by default, reported as their median: this kind of machine is shared and noisy.
+  // Five repetitions by default, reported as their median and their worst: this kind of machine is
+  // shared and noisy.
   std::vector<char*> arguments(argv, argv + argc);
   char repetitions[] = "--benchmark_repetitions=5";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  arguments.insert(arguments.begin() + 1, {repetitions, aggregates});
+  arguments.insert(arguments.begin() + 1, repetitions);
   int count = static_cast<int>(arguments.size());
   benchmark::Initialize(&count, arguments.data());
   recording_reporter reporter;

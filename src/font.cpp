@@ -1,5 +1,6 @@
 #include "font.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -72,6 +73,12 @@ row_painter painter_for(uint8_t color, uint8_t option) {
           option == option_opaque ? 0 : ~uint64_t{0}};
 }
 
+// The eight pixels of a glyph row painted over the eight pixels at the same place.
+inline uint64_t painted_row(uint64_t pixels, uint8_t row, row_painter painter) {
+  const uint64_t painted = row_pixels[row] ^ painter.invert;
+  return (pixels & ~painted & painter.keep) | (painter.paint & painted);
+}
+
 // One 8x8 cell: the glyph's eight row bytes are read at once, and each pixel row is changed as
 // one 8-byte word.
 void put_glyph(uint8_t* cell, const uint8_t* glyph, row_painter painter) {
@@ -80,11 +87,29 @@ void put_glyph(uint8_t* cell, const uint8_t* glyph, row_painter painter) {
 #pragma GCC unroll 8
   for (int r = 0; r < glyph_rows; ++r, rows >>= 8) {
     uint8_t* at = cell + r * screen_width;
-    const uint64_t painted = row_pixels[rows & 0xFF] ^ painter.invert;
     uint64_t pixels;
     std::memcpy(&pixels, at, 8);
-    pixels = (pixels & ~painted & painter.keep) | (painter.paint & painted);
+    pixels = painted_row(pixels, rows & 0xFF, painter);
     std::memcpy(at, &pixels, 8);
+  }
+}
+
+// A cell partly or wholly off the screen: only its pixels on the screen are read and changed, so
+// nothing wraps into the next row or falls outside the picture.
+[[gnu::noinline]] void put_glyph_clipped(int x, int y, const uint8_t* glyph, row_painter painter) {
+  const int first_column = std::max(0, -x), last_column = std::min(8, screen_width - x);
+  const int first_row = std::max(0, -y), last_row = std::min(glyph_rows, screen_height - y);
+  if (first_column >= last_column) return;
+  const int shown = last_column - first_column;
+  for (int r = first_row; r < last_row; ++r) {
+    uint8_t* at = screen + (y + r) * screen_width + x + first_column;
+    uint8_t bytes[8] = {};
+    std::memcpy(bytes + first_column, at, shown);
+    uint64_t pixels;
+    std::memcpy(&pixels, bytes, 8);
+    pixels = painted_row(pixels, glyph[r], painter);
+    std::memcpy(bytes, &pixels, 8);
+    std::memcpy(at, bytes + first_column, shown);
   }
 }
 
@@ -108,23 +133,40 @@ void put_glyph_pair(uint8_t* cells, const uint8_t* left, const uint8_t* right, r
   }
 }
 
+// True when the 8x8 cell at (x, y) lies wholly on the screen (a negative position, taken as
+// unsigned, is far beyond either edge).
+bool cell_on_screen(int x, int y) {
+  return static_cast<unsigned>(x) <= screen_width - 8u && static_cast<unsigned>(y) <= screen_height - 8u;
+}
+
+inline void put_cell(int x, int y, const uint8_t* glyph, row_painter painter) {
+  if (cell_on_screen(x, y)) {
+    put_glyph(screen + y * screen_width + x, glyph, painter);
+  } else {
+    put_glyph_clipped(x, y, glyph, painter);
+  }
+}
+
 }  // namespace
 
 void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option) {
-  if (!drawing_option(option)) return;
-  put_glyph(screen + y * screen_width + x, font[ascii], painter_for(color, option));
+  if (drawing_option(option)) put_cell(x, y, font[ascii], painter_for(color, option));
 }
 
+// The glyphs go two by two while both cells lie on the screen; the rest cell by cell, clipped,
+// up to the right edge.
 void put_string(int16_t x, int16_t y, const char* string, uint8_t color, uint8_t option) {
   if (!drawing_option(option)) return;
   const row_painter painter = painter_for(color, option);
-  uint8_t* cell = screen + y * screen_width + x;
   const auto glyph_of = [](char code) { return font[static_cast<uint8_t>(code)]; };
-  int i = 0;
-  for (; string[i] != '\0' && string[i + 1] != '\0'; i += 2, cell += 16) {
-    put_glyph_pair(cell, glyph_of(string[i]), glyph_of(string[i + 1]), painter);
+  int i = 0, cell_x = x;
+  if (cell_on_screen(x, y)) {
+    uint8_t* cell = screen + y * screen_width + x;
+    for (; string[i] != '\0' && string[i + 1] != '\0' && cell_x <= screen_width - 16; i += 2, cell += 16, cell_x += 16) {
+      put_glyph_pair(cell, glyph_of(string[i]), glyph_of(string[i + 1]), painter);
+    }
   }
-  if (string[i] != '\0') put_glyph(cell, glyph_of(string[i]), painter);
+  for (; string[i] != '\0' && cell_x < screen_width; ++i, cell_x += 8) put_cell(cell_x, y, glyph_of(string[i]), painter);
 }
 
 void put_number_i(int16_t x, int16_t y, int16_t number, uint8_t color, uint8_t option) {

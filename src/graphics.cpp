@@ -1,6 +1,7 @@
 #include "graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -16,7 +17,7 @@ struct on_screen_part {
   int rows, columns;  // how many rows and columns show; 0 when none
 };
 
-on_screen_part part_on_screen(int16_t x, int16_t y, uint16_t width, uint16_t height) {
+inline on_screen_part part_on_screen(int16_t x, int16_t y, uint16_t width, uint16_t height) {
   const int first_column = std::max(0, -x), last_column = std::min<int>(width, screen_width - x);
   const int first_row = std::max(0, -y), last_row = std::min<int>(height, screen_height - y);
   if (first_column >= last_column || first_row >= last_row) return {0, 0, 0, 0};
@@ -44,6 +45,14 @@ inline void copy_pixels(uint8_t* target, const uint8_t* source, int count) {
 // (a byte's top bit after the sum below is set exactly when the byte is not 0, and no sum carries
 // into the next byte), then one by one.
 using pixels16 = uint8_t __attribute__((vector_size(16)));
+
+// Sixteen pixels of each colour, for the runs of run-length images.
+constexpr std::array<std::array<uint8_t, 16>, 256> make_color_rows() {
+  std::array<std::array<uint8_t, 16>, 256> rows{};
+  for (int c = 0; c < 256; ++c) rows[c].fill(static_cast<uint8_t>(c));
+  return rows;
+}
+constexpr std::array<std::array<uint8_t, 16>, 256> color_rows = make_color_rows();
 
 inline void copy_nonzero_16(uint8_t* target, const uint8_t* source) {
   pixels16 in, out;
@@ -96,12 +105,47 @@ void put_rotated_span(uint8_t* row, const uint8_t* image, const lanes16& u, cons
   }
 }
 
-// Copies count pixels of an image row to screen row sy from column sx on, leaving out what lies
-// off the screen.
-void put_image_row(int sx, long sy, const uint8_t* pixels, int count) {
-  if (sy < 0 || sy >= screen_height) return;
-  const int first = std::max(0, -sx), last = std::min(count, screen_width - sx);
-  if (first < last) copy_pixels(screen + (screen_width * sy + sx + first), pixels + first, last - first);
+// column_mask_bytes[n]: all ones in bytes 0..n-1, zeros in the rest.
+constexpr std::array<std::array<uint8_t, 16>, 17> make_column_masks() {
+  std::array<std::array<uint8_t, 16>, 17> masks{};
+  for (int n = 0; n <= 16; ++n) {
+    for (int c = 0; c < n; ++c) masks[n][c] = 0xFF;
+  }
+  return masks;
+}
+constexpr std::array<std::array<uint8_t, 16>, 17> column_mask_bytes = make_column_masks();
+
+pixels16 columns_below(int n) {
+  pixels16 mask;
+  std::memcpy(&mask, &column_mask_bytes[n], sizeof mask);
+  return mask;
+}
+
+// The same for a row whose sixteen square columns all lie on the screen at row, drawing columns
+// first..last-1, without a branch per pixel: the sixteen samples are fetched, then the columns to
+// leave (off the sprite, transparent, or outside first..last-1) are one mask for a single blend of
+// the sixteen screen bytes.
+inline void put_rotated_row(uint8_t* row, const uint8_t* image, const lanes16& u, const lanes16& v, int first, int last) {
+  const lanes16 index = ((v >> 4) & 0xF0) | ((u >> 8) & 0x0F);
+  uint16_t sample_at[16];
+  std::memcpy(sample_at, &index, sizeof sample_at);
+  // The samples are gathered in two registers: bytes stored one by one and read back as one
+  // vector would wait for every store.
+  uint64_t low = 0, high = 0;
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) {
+    low |= uint64_t{image[sample_at[c]]} << (8 * c);
+    high |= uint64_t{image[sample_at[c + 8]]} << (8 * c);
+  }
+  using words2 = uint64_t __attribute__((vector_size(16)));
+  const pixels16 samples = reinterpret_cast<pixels16>(words2{low, high});
+  const pixels16 off_sprite = __builtin_convertvector((u | v) >> 12, pixels16);  // not 0 at 4096 or more
+  const pixels16 drawn = columns_below(last) & ~columns_below(first);
+  const pixels16 leave = reinterpret_cast<pixels16>(off_sprite != 0) | reinterpret_cast<pixels16>(samples == 2) | ~drawn;
+  pixels16 pixels;
+  std::memcpy(&pixels, row, 16);
+  pixels = (pixels & leave) | (samples & ~leave);
+  std::memcpy(row, &pixels, 16);
 }
 
 }  // namespace
@@ -130,22 +174,24 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
   const uint16_t start_u = static_cast<uint16_t>(2048 - 8 * right_x - 8 * down_x);
   const uint16_t start_v = static_cast<uint16_t>(2048 + 8 * right_y + 8 * down_y);
   if (option > rotate_anywhere) return;
-  lanes16 row_u, row_v;  // the samples of the current row, column by column
-  for (int c = 0; c < 16; ++c) {
-    row_u[c] = static_cast<uint16_t>(start_u + c * right_x);
-    row_v[c] = static_cast<uint16_t>(start_v - c * right_y);
-  }
+  constexpr lanes16 column = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const lanes16 top_u = start_u + column * right_x, top_v = start_v - column * right_y;  // the top row's samples
   // Square columns on the screen, and the window's edges as square columns.
   const int on_first = std::max(0, -scrn_x), on_last = std::min(16, screen_width - scrn_x);
   const int left = x_left - scrn_x, right = x_right - scrn_x;
-  for (int r = 0; r < 16; ++r, row_u += down_x, row_v -= down_y) {
+  for (int r = 0; r < 16; ++r) {
     const int sy = scrn_y + r;
     if (sy < 0 || sy >= screen_height) continue;
-    const auto span = [&](int first, int last) {
+    const lanes16 row_u = top_u + static_cast<uint16_t>(r * down_x), row_v = top_v - static_cast<uint16_t>(r * down_y);
+    const auto span = [&](int first, int last) __attribute__((always_inline)) {
       first = std::max(first, on_first);
       last = std::min(last, on_last);
       if (first >= last) return;
-      put_rotated_span(screen + (screen_width * sy + scrn_x + first), image, row_u, row_v, first, last);
+      if (on_first == 0 && on_last == 16) {
+        put_rotated_row(screen + (screen_width * sy + scrn_x), image, row_u, row_v, first, last);
+      } else {
+        put_rotated_span(screen + (screen_width * sy + scrn_x + first), image, row_u, row_v, first, last);
+      }
     };
     const bool between_rows = y_top < sy && sy < y_bottom;
     if (option == rotate_anywhere || (option == rotate_outside && !(y_top <= sy && sy <= y_bottom))) {
@@ -160,26 +206,31 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
 }
 
 void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
-  // Runs are laid into one image row at a time, each as a whole 16-byte store of its colour that
-  // the next run overwrites from where this one ends; a finished row goes to the screen at once.
-  uint8_t row_pixels[32];
-  int column = 0;  // where the next run starts in the image row
-  long row = y;    // the screen row of that image row
+  // The image is laid out 64 rows at a time in a block, each run as 16-byte stores of its colour
+  // from where it starts, which the next run overwrites from where this one ends; a full block
+  // goes to the screen as one 16-pixel-wide image, clipped once.
+  constexpr int block_rows = 64, block_size = 16 * block_rows;
+  uint8_t block[2 * block_size + 16];  // a block and the longest run past its end
+  int filled = 0;                      // pixels laid out in the block
+  int top = y;                         // the screen row of the block's first row
   for (const uint8_t* run = image; run[0] != 0; run += 2) {
-    pixels16 color;
-    std::memset(&color, run[1], sizeof color);
-    for (int left = run[0]; left > 0;) {
-      const int count = std::min(left, 16 - column);
-      std::memcpy(row_pixels + column, &color, 16);
-      left -= count;
-      column += count;
-      if (column < 16) continue;
-      put_image_row(x, row, row_pixels, 16);
-      column = 0;
-      if (++row >= screen_height) return;  // rows only grow: the rest lies below the screen
+    uint8_t* at = block + filled;
+    const auto& color = color_rows[run[1]];
+    std::memcpy(at, &color, 16);
+    if (run[0] > 16) [[unlikely]] {
+      for (int i = 16; i < run[0]; i += 16) std::memcpy(at + i, &color, 16);
     }
+    filled += run[0];
+    if (filled < block_size) [[likely]] continue;
+    put_image(x, static_cast<int16_t>(top), block, 16, block_rows, image_opaque);
+    top += block_rows;
+    if (top >= screen_height) return;  // rows only grow: the rest lies below the screen
+    filled -= block_size;
+    std::memcpy(block, block + block_size, filled);
   }
-  put_image_row(x, row, row_pixels, column);  // the pixels of a last, partial row
+  const int rows = filled / 16;  // the last rows, the last of them perhaps partial
+  put_image(x, static_cast<int16_t>(top), block, 16, static_cast<uint16_t>(rows), image_opaque);
+  put_image(x, static_cast<int16_t>(top + rows), block + 16 * rows, static_cast<uint16_t>(filled % 16), 1, image_opaque);
 }
 
 void box(uint8_t option, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) {

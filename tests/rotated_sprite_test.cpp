@@ -132,13 +132,7 @@ void reference_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uin
 
 TEST_F(rotated_sprite, any_arguments_change_the_pixels_the_walk_defines_and_nothing_off_the_screen) {
   std::mt19937 random(42);
-  const auto coordinate = [&]() -> int16_t {
-    switch (random() % 3) {
-      case 0: return static_cast<int16_t>(random() % 360 - 20);  // near the screen
-      case 1: return static_cast<int16_t>(random() % 40 - 20);   // near an edge
-      default: return static_cast<int16_t>(random());             // anywhere
-    }
-  };
+  const auto coordinate = [&] { return test::walk_coordinate(random); };
   for (int trial = 0; trial < 3000; ++trial) {
     for (uint8_t& b : sprite) b = static_cast<uint8_t>(random() % 4);
     const int16_t sx = coordinate(), sy = coordinate(), l = coordinate(), t = coordinate(), rr = coordinate(),

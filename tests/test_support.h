@@ -14,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ namespace test {
 namespace fs = std::filesystem;
 
 inline uint8_t pixel(int px, int py) { return screen[screen_width * py + px]; }
+
+// One coordinate of the random walk of the drawing tests: near the screen, near an edge, or anywhere.
+inline int16_t walk_coordinate(std::mt19937& random) {
+  switch (random() % 3) {
+    case 0: return static_cast<int16_t>(random() % 360 - 20);
+    case 1: return static_cast<int16_t>(random() % 40 - 20);
+    default: return static_cast<int16_t>(random());
+  }
+}
 
 // True when every pixel of the rectangle (corners included) has the colour.
 inline bool area_is(int x1, int y1, int x2, int y2, uint8_t color) {

@@ -2,7 +2,11 @@
 # Runs the editor in a real SDL2 window on a virtual X display and drives it with keys typed through
 # XTEST: the picture must appear in the window through the default colours, a space must set pixel
 # (0,0) of glyph 0, clicks and a drag through XTEST must pick a colour, pick a character and move
-# the red slider, and Escape must end the program with status 0. Then the extended mode: a click of
+# the red slider, and Escape must end the program with status 0. On the way, with no window
+# manager on the display: the keypad's arrows with NumLock off move the cursor, the window tells
+# the window system its minimum size and does not stay smaller, a press in the black border is no
+# press, and Alt+Enter to full screen and back shows the whole picture, centred, each time.
+# Then the extended mode: a click of
 # 100 ms on a grid cell must flip it once, every time, 20 times in a row, and with unsaved work
 # Escape and a request to quit must ask "Save changes? (y/n)" in the window, n leave the file as
 # it was and y save it.
@@ -85,13 +89,18 @@ start_editor() {
   timeout "$timeout_s" xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard focus"
   ok "window $wid is open and has the focus"
 
-  # The picture sits in the window at a whole-number scale, centred with black borders.
+  read_geometry
+  ok "window is ${WIDTH}x${HEIGHT}: picture at scale $scale from ($origin_x,$origin_y)"
+}
+
+# The picture sits in the window at a whole-number scale, centred with black borders: sets X, Y,
+# WIDTH, HEIGHT of the window, and scale, origin_x, origin_y of the picture in it.
+read_geometry() {
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   scale=$((WIDTH / 320 < HEIGHT / 200 ? WIDTH / 320 : HEIGHT / 200))
   ((scale >= 1)) || fail "window is ${WIDTH}x${HEIGHT}, smaller than the 320x200 picture"
   origin_x=$(((WIDTH - 320 * scale) / 2))
   origin_y=$(((HEIGHT - 200 * scale) / 2))
-  ok "window is ${WIDTH}x${HEIGHT}: picture at scale $scale from ($origin_x,$origin_y)"
 }
 
 # end_with KEY...: the keys typed must end the editor with status 0.
@@ -138,6 +147,13 @@ ok "cell (0,0) is black before the space"
 
 xdotool key space
 expect_pixel 7 7 170,170,170 "after space, cell (0,0) shows colour 7 (grey)"
+
+# NumLock is off on a fresh display: keypad 6 is the right arrow, keypad 2 the down arrow.
+xdotool key KP_Right space
+expect_pixel 23 7 170,170,170 "keypad right arrow and space set pixel (1,0)"
+xdotool key KP_Down space KP_Left KP_Up
+expect_pixel 23 23 170,170,170 "keypad down arrow and space set pixel (1,1)"
+
 
 # ---- The mouse ----
 # The pointer is moved and pressed through XTEST at root positions: the window's position plus
@@ -220,6 +236,69 @@ xdotool mouseup 1
 pointer_away
 expect_pixels "a drag on the red slider up to row 150 makes the bar white at row 160, black at row 140" \
   141 160 255,255,255 141 150 255,255,255 141 149 0,0,0 141 140 0,0,0
+
+# ---- The window's size ----
+
+window_size_is() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [[ ${WIDTH}x$HEIGHT == "$1" ]]
+}
+# Waits for the window to take the size WxH and reads its geometry anew.
+expect_window_size() {
+  poll window_size_is "$1" || fail "$2: the window is ${WIDTH}x${HEIGHT}, not $1"
+  read_geometry
+}
+# The whole picture shows: its top-left corner (the grid's line), the grid's cell (0,0) as it is now,
+# and the bottom corners of the slider panel (colour 4, red), at the window's present scale.
+cell_0_0=$(picture_pixel 7 7) || fail "cannot read the grid's cell (0,0)"
+expect_whole_picture() {
+  expect_pixels "$1: the whole picture shows at scale $scale from ($origin_x,$origin_y)" \
+    0 0 170,0,0 7 7 "$cell_0_0" 128 199 170,0,0 184 199 170,0,0
+}
+
+hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+[[ $hints == *"program specified minimum size: 320 by 200"* ]] ||
+  fail "the window's size hints carry no minimum of 320x200: $hints"
+ok "the window asks the window system for a minimum size of 320x200"
+xdotool windowsize "$wid" 200 100
+expect_window_size 320x200 "a resize to 200x100"
+expect_whole_picture "after a resize to 200x100 the window is 320x200 again"
+
+# ---- The black border ----
+# At 1000x700 the picture is at scale 3 with borders of 20 and 50 pixels. A press in the left
+# border beside the grid's cell (0,1) and one in the top border above cell (2,0) must leave both
+# pixels as they were: the pointer is clamped to the picture's edge, but a press there is no press.
+
+xdotool windowsize "$wid" 1000 700
+expect_window_size 1000x700 "a resize to 1000x700"
+border_click() {
+  xdotool mousemove $((X + $1)) $((Y + $2)) mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+}
+expect_whole_picture "at 1000x700"
+cell_0_1=$(picture_pixel 7 23) && cell_2_0=$(picture_pixel 39 7) || fail "cannot read the grid's cells"
+border_click 5 $((origin_y + 3 * 23))
+border_click $((origin_x + 3 * 39)) 10
+pointer_away
+sleep 0.5
+expect_pixels "clicks in the left and top borders toggle nothing" 7 23 "$cell_0_1" 39 7 "$cell_2_0"
+
+# ---- Full screen ----
+# Without a window manager the window covers the display (1280x1024: scale 4 from (0,112)) and
+# goes back to where it was. A press in the bar above the grid's cell (6,0) is no press either.
+
+xdotool key alt+Return
+expect_window_size 1280x1024 "Alt+Enter"
+expect_whole_picture "in full screen"
+cell_6_0=$(picture_pixel 103 7) || fail "cannot read the grid's cell (6,0)"
+border_click 400 5
+pointer_away
+sleep 0.5
+expect_pixels "a click in the bar above the picture toggles nothing" 103 7 "$cell_6_0"
+xdotool key alt+Return
+expect_window_size 1000x700 "a second Alt+Enter"
+expect_whole_picture "back from full screen"
 
 end_with Escape
 

@@ -31,8 +31,16 @@ void fill_row(int y, int x1, int x2, uint8_t color) {
   if (x1 <= x2) fill_pixels(screen + screen_width * y + x1, color, x2 - x1 + 1);
 }
 
+// Clipped once; then every row is the same span.
 void fill_box(int x1, int y1, int x2, int y2, uint8_t color) {
-  for (int y = std::max(y1, 0); y <= std::min(y2, screen_height - 1); ++y) fill_row(y, x1, x2, color);
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, screen_width - 1);
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, screen_height - 1);
+  if (x1 > x2) return;
+  uint8_t* row = screen + screen_width * y1 + x1;
+  const int count = x2 - x1 + 1;
+  for (int y = y1; y <= y2; ++y, row += screen_width) fill_pixels(row, color, count);
 }
 
 // The two sides of an outline between its top and bottom rows, each one pixel wide.

@@ -3,6 +3,9 @@
 // keystroke codes; the input status port follows an emulated 70 Hz display whose waits sleep
 // instead of spinning.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,8 +43,9 @@ T* check(T* object, const char* what) {
 constexpr int start_scale = 3;  // the window opens at 960x600
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
+SDL_Renderer* renderer = nullptr;  // the renderer's way: one texture that the renderer scales
 SDL_Texture* texture = nullptr;
+bool through_surface = false;      // the window surface's way: rows scaled here (see below)
 
 // Without a window system SDL falls back to an invisible window that no key can reach; unless the
 // user asked for such a driver by name, that is a failure to open the display.
@@ -56,10 +60,46 @@ void start_video() {
   }
 }
 
-SDL_Renderer* create_renderer() {
-  SDL_Renderer* created = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (created != nullptr) return created;
-  return check(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), "cannot create a renderer");
+// True when the renderer draws through OpenGL on a software rasteriser (Mesa's llvmpipe, softpipe
+// or swrast): there each present of a large window costs milliseconds of processor time.
+bool renderer_is_software_opengl() {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) < 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using get_string = const unsigned char* (*)(unsigned);
+  constexpr unsigned gl_renderer = 0x1F01;  // glGetString's name for the rasteriser
+  const auto gl_get_string = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = reinterpret_cast<const char*>(gl_get_string ? gl_get_string(gl_renderer) : nullptr);
+  if (name == nullptr) return false;
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (std::strstr(name, rasteriser) != nullptr) return true;
+  }
+  return false;
+}
+
+// The way the picture reaches the screen, by what the machine has. With a graphics processor a
+// renderer scales one texture for next to nothing. Without one, SDL's window surface (SDL's own
+// shared-memory image, not a texture behind it) takes the picture, scaled here by whole rows, so
+// that a present converts and sends only the rows that changed. GLYPH13_PRESENT=texture or
+// surface overrides the choice.
+void choose_presenting_way() {
+  const char* asked = SDL_getenv("GLYPH13_PRESENT");
+  const bool surface_asked = asked != nullptr && std::strcmp(asked, "surface") == 0;
+  const bool texture_asked = asked != nullptr && std::strcmp(asked, "texture") == 0;
+  if (!surface_asked) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  through_surface = surface_asked || renderer == nullptr || (!texture_asked && renderer_is_software_opengl());
+  if (through_surface) {
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = check(SDL_GetWindowSurface(window), "cannot get the window surface");
+    if (surface->format->BytesPerPixel == 4) return;
+    through_surface = false;  // rows are scaled here in 32-bit pixels only
+    renderer = check(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), "cannot create a renderer");
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // square pixels with sharp edges
+  texture = check(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    screen_width, screen_height),
+                  "cannot create the texture");
 }
 
 // ---- The emulated 70 Hz display ----
@@ -146,27 +186,70 @@ void write_latency_log() {
 
 // ---- Presenting the picture ----
 
-uint32_t argb[256];          // the colour registers as window colours
-bool colors_dirty = true;    // argb must be rebuilt from the registers
-uint8_t shown[screen_size];  // the picture as last presented
-bool shown_valid = false;    // shown and the texture hold a presented picture
+uint32_t window_colors[256];  // the colour registers as pixels of the texture or the window surface
+bool colors_dirty = true;     // window_colors must be rebuilt from the registers
+uint8_t shown[screen_size];   // the picture as last presented
+bool shown_valid = false;     // shown is what the window shows
+const SDL_Surface* drawn_surface = nullptr;  // the window surface last drawn into
 
-// Rebuilds argb from the registers; true when a colour came out different.
-bool rebuild_colors() {
+// Rebuilds window_colors from the registers and marks in recolored the entries that came out
+// different; true when any did.
+bool rebuild_colors(bool (&recolored)[256]) {
   const uint8_t* dac = dac_registers();
-  bool differ = false;
+  const SDL_PixelFormat* format =
+      through_surface ? check(SDL_GetWindowSurface(window), "cannot get the window surface")->format : nullptr;
+  bool any = false;
   for (int i = 0; i < 256; ++i) {
-    uint32_t color = 0xFF000000u;
-    for (int channel = 0; channel < 3; ++channel) {
-      const uint32_t level = expand_color_level(dac[3 * i + channel]);
-      color |= level << (16 - 8 * channel);
-    }
-    differ = differ || argb[i] != color;
-    argb[i] = color;
+    const uint8_t r = expand_color_level(dac[3 * i]), g = expand_color_level(dac[3 * i + 1]),
+                  b = expand_color_level(dac[3 * i + 2]);
+    const uint32_t color = format != nullptr ? SDL_MapRGB(format, r, g, b) : 0xFF000000u | r << 16 | g << 8 | b;
+    recolored[i] = window_colors[i] != color;
+    any = any || recolored[i];
+    window_colors[i] = color;
   }
-  return differ;
+  return any;
 }
 
+// Marks the picture rows to present: those drawn differently since the last present, and those
+// showing a colour that changed (a step of the colour cycling changes only the rows that use one
+// of its four colours). Returns how many.
+int mark_changed_rows(const bool (&recolored)[256], bool any_recolored, bool (&changed)[screen_height]) {
+  int count = 0;
+  for (int y = 0; y < screen_height; ++y) {
+    const uint8_t* row = screen + y * screen_width;
+    changed[y] = !shown_valid || std::memcmp(row, shown + y * screen_width, screen_width) != 0 ||
+                 (any_recolored && std::any_of(row, row + screen_width, [&](uint8_t p) { return recolored[p]; }));
+    count += changed[y];
+  }
+  return count;
+}
+
+// Where the picture lies in the window: the largest whole-number scale that fits, centred, in the
+// window's pixels; the picture's columns and rows that show (all, but for a window smaller than
+// the picture, where the scale is 1); and how many pixels a window point (the unit of mouse
+// positions) is.
+struct placement {
+  int scale, left, top;
+  int first_column, last_column, first_row, last_row;  // last ones excluded
+  double pixels_per_point_x, pixels_per_point_y;
+};
+
+placement picture_placement() {
+  int width = 0, height = 0, points_x = 0, points_y = 0;
+  if (through_surface) {
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+  } else {
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+  }
+  SDL_GetWindowSize(window, &points_x, &points_y);
+  const int scale = std::max(1, std::min(width / screen_width, height / screen_height));
+  const int left = (width - scale * screen_width) / 2, top = (height - scale * screen_height) / 2;
+  return {scale, left, top, std::max(0, -left), std::min(screen_width, width - left), std::max(0, -top),
+          std::min(screen_height, height - top),
+          points_x > 0 ? double(width) / points_x : 1.0, points_y > 0 ? double(height) / points_y : 1.0};
+}
+
+// The renderer's way: the whole picture into the texture, then the texture scaled into the window.
 void upload_picture() {
   void* pixels = nullptr;
   int pitch = 0;
@@ -174,27 +257,9 @@ void upload_picture() {
   for (int y = 0; y < screen_height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
     const uint8_t* source = screen + y * screen_width;
-    for (int x = 0; x < screen_width; ++x) row[x] = argb[source[x]];
+    for (int x = 0; x < screen_width; ++x) row[x] = window_colors[source[x]];
   }
   SDL_UnlockTexture(texture);
-  std::memcpy(shown, screen, screen_size);
-  shown_valid = true;
-}
-
-// Where the picture lies in the window: the largest whole-number scale that fits, centred, in the
-// renderer's pixels; and how many of those pixels a window point (the unit of mouse positions) is.
-struct placement {
-  int scale, left, top;
-  double pixels_per_point_x, pixels_per_point_y;
-};
-
-placement picture_placement() {
-  int width = 0, height = 0, points_x = 0, points_y = 0;
-  SDL_GetRendererOutputSize(renderer, &width, &height);
-  SDL_GetWindowSize(window, &points_x, &points_y);
-  const int scale = std::max(1, std::min(width / screen_width, height / screen_height));
-  return {scale, (width - scale * screen_width) / 2, (height - scale * screen_height) / 2,
-          points_x > 0 ? double(width) / points_x : 1.0, points_y > 0 ? double(height) / points_y : 1.0};
 }
 
 void draw_window() {
@@ -208,7 +273,50 @@ void draw_window() {
   }
   check(SDL_RenderCopy(renderer, texture, nullptr, &target), "cannot draw the picture");
   SDL_RenderPresent(renderer);
-  latency_presented();
+}
+
+// The window surface's way. Picture row y goes scaled into the surface: each pixel becomes scale
+// pixels of one row, which is then copied to the scale - 1 rows below it.
+void scale_row(SDL_Surface* surface, const placement& p, int y) {
+  const auto line = [&](int k) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + (p.top + y * p.scale + k) * surface->pitch) +
+           p.left + p.first_column * p.scale;
+  };
+  const uint8_t* source = screen + y * screen_width;
+  uint32_t* first_line = line(0);
+  for (int x = p.first_column; x < p.last_column; ++x) {
+    const uint32_t color = window_colors[source[x]];
+    for (int k = 0; k < p.scale; ++k) *first_line++ = color;
+  }
+  const size_t bytes = sizeof(uint32_t) * p.scale * (p.last_column - p.first_column);
+  for (int k = 1; k < p.scale; ++k) std::memcpy(line(k), line(0), bytes);
+}
+
+// Scales the changed rows, or all of them on a surface drawn afresh (then black borders first),
+// and sends each stretch of changed rows to the window as one rectangle.
+void present_through_surface(const bool (&changed)[screen_height], bool whole) {
+  SDL_Surface* surface = check(SDL_GetWindowSurface(window), "cannot get the window surface");
+  whole = whole || surface != drawn_surface;
+  drawn_surface = surface;
+  const placement p = picture_placement();
+  if (whole) check(SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)), "cannot clear the window");
+  SDL_Rect stretches[screen_height];
+  int count = 0;
+  for (int y = p.first_row; y < p.last_row;) {
+    if (!whole && !changed[y]) {
+      ++y;
+      continue;
+    }
+    const int first = y;
+    for (; y < p.last_row && (whole || changed[y]); ++y) scale_row(surface, p, y);
+    stretches[count++] = {p.left + p.first_column * p.scale, p.top + first * p.scale,
+                          (p.last_column - p.first_column) * p.scale, (y - first) * p.scale};
+  }
+  if (whole) {
+    check(SDL_UpdateWindowSurface(window), "cannot show the picture");
+  } else if (count > 0) {
+    check(SDL_UpdateWindowSurfaceRects(window, stretches, count), "cannot show the picture");
+  }
 }
 
 // Shows the picture when it or the colours changed since the last time, or when forced (the
@@ -216,11 +324,22 @@ void draw_window() {
 // they held (the cycling of four black entries) change nothing on the screen.
 void present(bool force) {
   if (window == nullptr) return;
-  const bool recolored = colors_dirty && rebuild_colors();
+  bool recolored[256] = {};
+  const bool any_recolored = colors_dirty && rebuild_colors(recolored);
   colors_dirty = false;
-  const bool changed = recolored || !shown_valid || std::memcmp(shown, screen, screen_size) != 0;
-  if (changed) upload_picture();
-  if (changed || force) draw_window();
+  bool changed[screen_height];
+  const bool whole = force || !shown_valid;
+  const int count = mark_changed_rows(recolored, any_recolored, changed);
+  if (count == 0 && !force) return;
+  if (through_surface) {
+    present_through_surface(changed, whole);
+  } else {
+    if (count > 0) upload_picture();
+    draw_window();
+  }
+  std::memcpy(shown, screen, screen_size);
+  shown_valid = true;
+  latency_presented();
 }
 
 // ---- Keystrokes ----
@@ -266,6 +385,27 @@ constexpr key_mapping key_table[] = {
     {SDL_SCANCODE_F12, scan_f12, true},
 };
 
+// The keypad with NumLock off is the keys printed under its digits, as on the PC, Ctrl with them
+// included; with NumLock on its digits come as characters.
+struct keypad_key {
+  SDL_Scancode keypad, key;
+};
+constexpr keypad_key keypad_keys[] = {
+    {SDL_SCANCODE_KP_8, SDL_SCANCODE_UP},      {SDL_SCANCODE_KP_2, SDL_SCANCODE_DOWN},
+    {SDL_SCANCODE_KP_4, SDL_SCANCODE_LEFT},    {SDL_SCANCODE_KP_6, SDL_SCANCODE_RIGHT},
+    {SDL_SCANCODE_KP_7, SDL_SCANCODE_HOME},    {SDL_SCANCODE_KP_1, SDL_SCANCODE_END},
+    {SDL_SCANCODE_KP_9, SDL_SCANCODE_PAGEUP},  {SDL_SCANCODE_KP_3, SDL_SCANCODE_PAGEDOWN},
+    {SDL_SCANCODE_KP_0, SDL_SCANCODE_INSERT},  {SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_DELETE},
+};
+
+SDL_Scancode key_of(const SDL_Keysym& keysym) {
+  if ((keysym.mod & KMOD_NUM) != 0) return keysym.scancode;
+  for (const keypad_key& k : keypad_keys) {
+    if (k.keypad == keysym.scancode) return k.key;
+  }
+  return keysym.scancode;
+}
+
 // Ctrl with an arrow has scan codes of its own, as the PC's keyboard BIOS gave them.
 constexpr key_mapping ctrl_key_table[] = {
     {SDL_SCANCODE_UP, scan_ctrl_up, true},     {SDL_SCANCODE_DOWN, scan_ctrl_down, true},
@@ -288,18 +428,90 @@ bool push_mapped(const key_mapping (&table)[size], SDL_Scancode scancode) {
   return false;
 }
 
+// ---- X11 errors ----
+// SDL wakes its own wait for events by sending a message to the window through a second
+// connection to the X server. When the window closes just then, the server may take the closing
+// first and answer the message with BadWindow, for which Xlib's default handler would end the
+// program with status 1 as it leaves. That one error is harmless; every other goes on to the
+// handler there was before.
+
+XErrorHandler earlier_x_error_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return earlier_x_error_handler != nullptr ? earlier_x_error_handler(display, error) : 0;
+}
+
+// ---- Full screen ----
+// Full screen is the window manager's to give; SDL asks it through the window system. Without a
+// window manager nobody answers: SDL takes the window for full screen while it keeps its size,
+// and the picture would be drawn for a size the window does not have. There the window is made
+// to cover its display, and back, by moving and sizing it, which needs no manager; SDL's size
+// then follows the window's real one.
+
+bool covering_display = false;  // the window covers its display in place of full screen
+SDL_Rect windowed_area;         // where it was before
+
+// False when the window system is X11 and no window manager has announced itself on the root
+// window (through _NET_SUPPORTING_WM_CHECK, as every current manager does).
+bool window_manager_present() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check_atom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check_atom == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check_atom, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &left, &data);
+  if (data != nullptr) XFree(data);
+  return status == Success && type == XA_WINDOW && count == 1;
+}
+
+void toggle_display_cover() {
+  if (covering_display) {
+    SDL_SetWindowPosition(window, windowed_area.x, windowed_area.y);
+    SDL_SetWindowSize(window, windowed_area.w, windowed_area.h);
+  } else {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) < 0) {
+      std::fprintf(stderr, "glyph13: cannot switch full screen: %s\n", SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window, &windowed_area.x, &windowed_area.y);
+    SDL_GetWindowSize(window, &windowed_area.w, &windowed_area.h);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+  }
+  covering_display = !covering_display;
+}
+
 // A window that cannot change size stays as it is: that is no reason to end the program.
 void toggle_full_screen() {
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) < 0) {
-    std::fprintf(stderr, "glyph13: cannot switch full screen: %s\n", SDL_GetError());
+  if (covering_display || !window_manager_present()) {
+    toggle_display_cover();
+  } else {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) < 0) {
+      std::fprintf(stderr, "glyph13: cannot switch full screen: %s\n", SDL_GetError());
+    }
   }
   redraw_needed = true;
 }
 
+// A window manager keeps the window at least as large as the picture; without one a resize to
+// anything smaller is undone here.
+void keep_minimum_size(int width, int height) {
+  if ((width >= screen_width && height >= screen_height) || window_manager_present()) return;
+  SDL_SetWindowSize(window, std::max(width, screen_width), std::max(height, screen_height));
+}
+
 // Keys without a character of their own; characters come from the text input.
 void handle_key(const SDL_KeyboardEvent& key) {
-  const SDL_Scancode scancode = key.keysym.scancode;
+  const SDL_Scancode scancode = key_of(key.keysym);
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0, alt = (key.keysym.mod & KMOD_ALT) != 0;
   if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
     toggle_full_screen();
@@ -327,9 +539,12 @@ void handle_text(const char* text) {
 void handle_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: quit_requested = true; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      keep_minimum_size(event.data1, event.data2);
+      redraw_needed = true;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_needed = true; break;
+    case SDL_WINDOWEVENT_RESIZED: redraw_needed = true; break;
     default: break;
   }
 }
@@ -349,12 +564,14 @@ uint16_t button_bit(uint8_t sdl_button) {
 }
 
 // Maps a window position back through the letterbox and the scale to the driver's units,
-// horizontally in half pixels, clamped to the picture.
-void move_pointer_to(int window_x, int window_y) {
+// horizontally in half pixels, clamped to the picture; false when it lies outside the picture,
+// in the black border round it.
+bool move_pointer_to(int window_x, int window_y) {
   const placement p = picture_placement();
   const int x = window_x * p.pixels_per_point_x - p.left, y = window_y * p.pixels_per_point_y - p.top;
   pointer_x = static_cast<uint16_t>(std::clamp(static_cast<int>(x * 2 / p.scale), 0, 2 * screen_width - 1));
   pointer_y = static_cast<uint16_t>(std::clamp(static_cast<int>(y / p.scale), 0, screen_height - 1));
+  return x >= 0 && y >= 0 && x < p.scale * screen_width && y < p.scale * screen_height;
 }
 
 void handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
@@ -362,10 +579,11 @@ void handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
   report_pointer(pointer_x, pointer_y, pointer_buttons);
 }
 
+// A press in the border round the picture is no press; a release anywhere is a release.
 void handle_mouse_button(const SDL_MouseButtonEvent& button) {
-  move_pointer_to(button.x, button.y);
+  const bool on_picture = move_pointer_to(button.x, button.y);
   if (button.state == SDL_PRESSED) {
-    pointer_buttons |= button_bit(button.button);
+    if (on_picture) pointer_buttons |= button_bit(button.button);
   } else {
     pointer_buttons &= static_cast<uint16_t>(~button_bit(button.button));
   }
@@ -416,18 +634,18 @@ bool key_waiting() { return quit_requested || ring_count > 0; }
 
 void backend_open_display() {
   start_video();
+  earlier_x_error_handler = XSetErrorHandler(on_x_error);
   latency_log = SDL_getenv("GLYPH13_LATENCY_LOG");
   if (latency_log != nullptr && *latency_log == '\0') latency_log = nullptr;
   window = check(SDL_CreateWindow("glyph13", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   start_scale * screen_width, start_scale * screen_height,
-                                  SDL_WINDOW_RESIZABLE),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN),
                  "cannot open the window");
+  choose_presenting_way();
+  // Only now: making an OpenGL renderer makes the window anew, without the size it was given.
+  // The window shows when it is finished, so that it appears once, as it stays.
   SDL_SetWindowMinimumSize(window, screen_width, screen_height);
-  renderer = create_renderer();
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // square pixels with sharp edges
-  texture = check(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    screen_width, screen_height),
-                  "cannot create the texture");
+  SDL_ShowWindow(window);
   check(SDL_ShowCursor(SDL_DISABLE), "cannot hide the pointer");
   SDL_StartTextInput();
   mode_start = steady::now();
@@ -440,14 +658,17 @@ void backend_open_display() {
 void backend_close_display() {
   write_latency_log();
   SDL_StopTextInput();
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   texture = nullptr;
   renderer = nullptr;
   window = nullptr;
+  drawn_surface = nullptr;
+  covering_display = false;
   ring_head = ring_count = 0;
   SDL_Quit();
+  XSetErrorHandler(earlier_x_error_handler);
 }
 
 void backend_colors_changed() { colors_dirty = true; }
