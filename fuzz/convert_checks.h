@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "convert.h"
@@ -62,6 +63,34 @@ inline std::string font_round_trip(const font_data& font, font_reader read, font
   return "";
 }
 
+// A fingerprint of everything a writer takes from a font: its glyphs and its Unicode table.
+inline uint64_t fingerprint(const font_data& font) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  const auto mix = [&h](uint64_t value) { h = (h ^ value) * 1099511628211ull; };
+  for (const glyph& g : font.glyphs) {
+    for (uint8_t row : g) mix(row);
+  }
+  mix(font.has_unicode);
+  for (const std::vector<unicode_text>& texts : font.unicode) {
+    mix(texts.size());
+    for (const unicode_text& text : texts) {
+      mix(text.size());
+      for (char32_t c : text) mix(c);
+    }
+  }
+  return h;
+}
+
+// Whether this reader's round trip of this font is still to be made. A write and a read back of
+// the same font go the same way every time, and most inputs of a fuzz run read as a font met
+// before (a blank one, or the corpus's with a byte changed where the reader skips it), so each is
+// made once: the round trip of a whole font costs many times the reading of an input.
+inline bool round_trip_is_new(const font_data& font, font_reader read) {
+  static std::unordered_set<uint64_t> made;
+  if (made.size() > 1000000) made.clear();
+  return made.insert(fingerprint(font) ^ reinterpret_cast<uintptr_t>(read)).second;
+}
+
 // The input read under each set of options; the first font read makes the round trip.
 inline std::string check_font_reader(const input& in, font_reader read, font_writer write,
                                      const std::vector<options>& variants) {
@@ -73,7 +102,7 @@ inline std::string check_font_reader(const input& in, font_reader read, font_wri
     if (!read(in, opt, font, r)) {
       problem = refusal_problem(r, in.name);
     } else if (!round_trip_made) {
-      problem = font_round_trip(font, read, write);
+      if (round_trip_is_new(font, read)) problem = font_round_trip(font, read, write);
       round_trip_made = true;
     }
     if (!problem.empty()) return problem;
@@ -136,13 +165,12 @@ inline std::string check_raw(const uint8_t* data, size_t size) {
 }
 
 // PNG: font sheets and palette swatches.
+// A sheet's scale and grid come from its size; of the options only the ink changes how it is
+// read: found by the reader, light or dark. Each input is read once, with the ink its size picks.
 inline std::string check_png_sheet(const uint8_t* data, size_t size) {
-  std::vector<options> v(4);
-  v[1].scale = 2;
-  v[1].grid = true;
-  v[2].dark_ink = true;
-  v[3].scale = 3;
-  return check_font_reader(as_input(data, size), read_png_sheet, write_png_sheet, v);
+  options opt;
+  if (size % 3 != 0) opt.dark_ink = size % 3 == 2;
+  return check_font_reader(as_input(data, size), read_png_sheet, write_png_sheet, {opt});
 }
 
 // ---- Palettes ----
@@ -150,10 +178,20 @@ inline std::string check_png_sheet(const uint8_t* data, size_t size) {
 using palette_reader = bool (*)(const input&, const options&, palette_data&, report&);
 using palette_writer = bool (*)(const palette_data&, const options&, std::string&, report&);
 
+// Whether this reader's round trip of this palette is still to be made; see round_trip_is_new.
+inline bool palette_round_trip_is_new(const palette_data& pal, palette_reader read) {
+  static std::unordered_set<std::string> made;
+  if (made.size() > 100000) made.clear();
+  std::string key(pal.begin(), pal.end());
+  key.append(reinterpret_cast<const char*>(&read), sizeof read);
+  return made.insert(key).second;
+}
+
 inline std::string check_palette_reader(const input& in, palette_reader read, palette_writer write) {
   palette_data pal{};
   report r;
   if (!read(in, options{}, pal, r)) return refusal_problem(r, in.name);
+  if (!palette_round_trip_is_new(pal, read)) return "";
   const options opt = writing_options();
   std::string out;
   report written;
@@ -205,8 +243,8 @@ inline std::string picture_from(const uint8_t* data, size_t size) {
   image.width = width;
   image.height = height;
   image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t length = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &length, 0, pixels.data(), 0, nullptr)) return "";
+  image.flags = PNG_IMAGE_FLAG_FAST;  // made for every input: the least time compressing it
+  png_alloc_size_t length = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::string out(length, '\0');
   if (!png_image_write_to_memory(&image, out.data(), &length, 0, pixels.data(), 0, nullptr)) return "";
   out.resize(length);

@@ -95,6 +95,54 @@ inline std::string check_font_file(const uint8_t* data, size_t size) {
 
 // ---- The palette file ----
 
+// The colours whose sliders are drawn: 0, the start-up colour 7, 255, and for each of red, green
+// and blue the colours with the lowest and the highest value, so that each kind of bar the
+// palette holds (empty, part, full, past the top) is drawn.
+inline std::vector<int> colors_to_show() {
+  std::vector<int> colors = {0, 7, 255};
+  for (int k = 0; k < 3; ++k) {
+    int lowest = 0, highest = 0;
+    for (int c = 1; c < 256; ++c) {
+      if (palette[3 * c + k] < palette[3 * lowest + k]) lowest = c;
+      if (palette[3 * c + k] > palette[3 * highest + k]) highest = c;
+    }
+    colors.push_back(lowest);
+    colors.push_back(highest);
+  }
+  return colors;
+}
+
+// What the editor shows of the palette read: the colour registers take the low six bits of each
+// value, and each colour's three slider bars stay in their sliders whatever the value (one above
+// 63 fills its slider), with every pixel outside the sliders as it was.
+inline std::string check_palette_views() {
+  set_palette();
+  const uint8_t* dac = headless_dac();
+  for (int i = 0; i < palette_size; ++i) {
+    if (dac[i] != (palette[i] & 63)) return "the colour registers do not hold the palette's low six bits";
+  }
+  constexpr uint8_t untouched = 0xEE;
+  std::fill(screen, screen + screen_size, untouched);
+  for (int color : colors_to_show()) {
+    update_color_info(static_cast<uint8_t>(color));
+    for (int k = 0; k < 3; ++k) {
+      const int bar = std::min<int>(palette[3 * color + k], 63), column = 138 + 16 * k;
+      for (int row = 132; row <= 195; ++row) {
+        const uint8_t expected = row >= 195 - bar ? static_cast<uint8_t>(15 + 8 * k) : 0;
+        if (screen[screen_width * row + column] != expected) return "a slider bar does not show its value";
+      }
+    }
+  }
+  // Every bar was drawn over the same place: whatever one drew outside its slider is still there.
+  for (int row = 0; row < screen_height; ++row) {
+    for (int column = 128; column < 192; ++column) {
+      const bool in_slider = row >= 132 && row <= 195 && column >= 138 && (column - 138) % 16 <= 6 && column <= 176;
+      if (!in_slider && screen[screen_width * row + column] != untouched) return "a slider bar drew outside its slider";
+    }
+  }
+  return "";
+}
+
 inline std::string check_palette_file(const uint8_t* data, size_t size) {
   const std::string file = std::string(palette_file) + ".pal";
   write_bytes(file, data, size);
@@ -105,6 +153,7 @@ inline std::string check_palette_file(const uint8_t* data, size_t size) {
   if (read_palette(palette_file) != 1 || !std::equal(expected.begin(), expected.end(), palette)) {
     return "read_palette did not read the file as it is";
   }
+  if (const std::string problem = check_palette_views(); !problem.empty()) return problem;
   if (write_palette(palette_file) != 1 || file_bytes(file) != expected) return "write_palette did not write the palette as it is";
   std::fill(palette, palette + palette_size, 0);
   if (read_palette(palette_file) != 1 || !std::equal(expected.begin(), expected.end(), palette)) {

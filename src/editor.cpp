@@ -266,11 +266,12 @@ void run_editor_loop(const editor_mode& mode) {
 
 // ---- Start-up and the way out ----
 
-void editor_main() {
+int editor_main() {
   current_font = 0;
   current_color = 7;
   x = y = key = 0;
-  if (allocate_memory() && read_font(font_file)) {
+  const bool started = allocate_memory() && read_font(font_file);
+  if (started) {
     set_screen();
     if (read_palette(palette_file) == 1) {
       set_palette();
@@ -282,6 +283,7 @@ void editor_main() {
     gfxlib::_setvideomode(gfxlib::default_mode);
   }
   free_memory();
+  return started ? 0 : 1;
 }
 
 uint8_t allocate_memory() {

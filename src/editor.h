@@ -13,8 +13,9 @@ extern const char font_file[];     // base name of the font file, "fnt8x8"
 extern const char palette_file[];  // base name of the palette file, "mode13h"
 
 // The program: start-up, the editor loop until ESC, and the way out. A C++ program's own main
-// cannot be called by the replay runner, so the editor's main is editor_main.
-void editor_main();
+// cannot be called by the replay runner, so the editor's main is editor_main. Returns the exit
+// status: 0 after ESC, 1 when start-up failed before the graphics mode.
+int editor_main();
 
 // ---- The editor loop, shared by the classic and the extended mode ----
 struct editor_mode {           // what a mode adds to the loop

@@ -81,8 +81,25 @@ uint8_t file_palette[palette_size];
 bool glyphs_unsaved() { return !glyphs_match(file_glyphs); }
 bool palette_unsaved() { return std::memcmp(palette, file_palette, palette_size) != 0; }
 
-void remember_font_file() { copy_glyphs(file_glyphs); }
-void remember_palette_file() { std::memcpy(file_palette, palette, palette_size); }
+// The files as they were on disk when last read or saved here: a save asks before it overwrites
+// what another program wrote since.
+file_fingerprint font_on_disk, palette_on_disk;
+
+std::string font_file_name() { return font_by_name ? font_document_name() : std::string(path) + font_file + ".fnt"; }
+std::string palette_file_name() {
+  return palette_by_name ? palette_document_name() : std::string(path) + palette_file + ".pal";
+}
+
+void remember_font_file() {
+  copy_glyphs(file_glyphs);
+  font_on_disk = file_fingerprint_of(font_file_name().c_str());
+}
+void remember_palette_file() {
+  std::memcpy(file_palette, palette, palette_size);
+  palette_on_disk = file_fingerprint_of(palette_file_name().c_str());
+}
+
+bool may_overwrite(const file_fingerprint& seen, const std::string& name);  // with the questions, below
 
 uint8_t load_font_file() {
   const uint8_t done = font_by_name ? read_font_document() : load(font_file);
@@ -91,6 +108,7 @@ uint8_t load_font_file() {
 }
 
 uint8_t save_font_file() {
+  if (!may_overwrite(font_on_disk, font_file_name())) return 0;
   const uint8_t done = font_by_name ? write_font_document() : save(font_file);
   if (done) remember_font_file();
   return done;
@@ -103,6 +121,7 @@ uint8_t load_palette_file() {
 }
 
 uint8_t save_palette_file() {
+  if (!may_overwrite(palette_on_disk, palette_file_name())) return 0;
   const uint8_t done = palette_by_name ? write_palette_document() : write_palette(palette_file);
   if (done) remember_palette_file();
   return done;
@@ -241,15 +260,16 @@ void show_help() {
   uncover_picture();
 }
 
-const char question[] = "Save changes? (y/n)";
-
-void put_question() {
-  constexpr int16_t left = 76, top = 84, right = 243, bottom = 115;
+// A question in a frame in the middle of the picture, as wide as its text.
+void put_question(const char* question) {
+  const int16_t width = static_cast<int16_t>(8 * std::strlen(question) + 16);
+  const int16_t left = static_cast<int16_t>((screen_width - width) / 2), top = 84;
+  const int16_t right = static_cast<int16_t>(left + width - 1), bottom = 115;
   _setcolor(0);
   _rectangle(fill_interior, left, top, right, bottom);
   _setcolor(text_color);
   _rectangle(border_only, left, top, right, bottom);
-  put_string(left + 8, top + 12, question, text_color, option_transparent);
+  put_string(static_cast<int16_t>(left + 8), static_cast<int16_t>(top + 12), question, text_color, option_transparent);
 }
 
 // 'y', 'n' or ESC; other keys are not an answer.
@@ -260,6 +280,15 @@ int16_t read_answer() {
     if (code == 'n' || code == 'N') return 'n';
     if (code == key_escape) return key_escape;
   }
+}
+
+// Shows the question over the picture until it is answered: 'y', 'n' or ESC.
+int16_t ask(const char* question) {
+  cover_picture();
+  put_question(question);
+  const int16_t answer = read_answer();
+  uncover_picture();
+  return answer;
 }
 
 // Saves what differs from its file; false when a save failed (its message printed).
@@ -277,11 +306,14 @@ void ask_before_leaving() {
     return;
   }
   withdraw_close_request();
-  cover_picture();
-  put_question();
-  const int16_t answer = read_answer();
-  uncover_picture();
+  const int16_t answer = ask("Save changes? (y/n)");
   leaving = answer == 'n' || (answer == 'y' && save_unsaved_files());
+}
+
+// Two editors in one folder: a save of a file that another program changed since this one read
+// or saved it goes ahead only when the user says so.
+bool may_overwrite(const file_fingerprint& seen, const std::string& name) {
+  return file_fingerprint_of(name.c_str()) == seen || ask("File changed on disk. Overwrite? (y/n)") == 'y';
 }
 
 // ---- Commands ----

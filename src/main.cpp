@@ -1,6 +1,7 @@
 // glyph13: the font editor in a window. Without arguments it is the classic editor, exactly as it
 // always was, on fnt8x8.fnt and mode13h.pal in the current folder; --extended [FONT [PALETTE]]
 // starts the extended mode, made for drawing fonts, on files in any format glyph13-convert reads.
+// Either exits 1 when start-up fails before the window opens.
 #include <cstdio>
 #include <cstring>
 
@@ -28,10 +29,7 @@ bool file_name(const char* argument) { return argument[0] != '\0' && argument[0]
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 1) {
-    editor_main();
-    return 0;
-  }
+  if (argc == 1) return editor_main();
   if (argc == 2 && is(argv[1], "--help")) {
     std::fputs(help, stdout);
     return 0;

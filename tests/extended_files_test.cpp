@@ -161,7 +161,7 @@ TEST_F(extended_files, formats_written_whole_are_saved_back_in_their_own_format)
 }
 
 bool spoiled = false;
-void spoil_the_font_once() {
+void spoil_the_font_once(const replay_answer&) {
   if (spoiled) return;
   write_file("font.psf", bytes{'j', 'u', 'n', 'k'});
   spoiled = true;
@@ -172,7 +172,8 @@ TEST_F(extended_files, a_load_that_fails_keeps_the_font_and_all_it_held) {
   write_file("font.psf", original);
   spoiled = false;
   std::string error;
-  ASSERT_TRUE(read_replay_script("key 32\nkey 108\nkey 115\n", error));
+  // Another program changed the file: the save asks before it overwrites it, and y says so.
+  ASSERT_TRUE(read_replay_script("key 32\nkey 108\nkey 115\nkey 121\n", error));
   fs::create_directory("out");
   ASSERT_EQ(run_replay_script("out", spoil_the_font_once, replay_extended, "font.psf"), 0);
   EXPECT_NE(headless_printed().find("font.psf: offset 0: not a PSF font"), std::string::npos) << headless_printed();

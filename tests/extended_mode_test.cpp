@@ -247,7 +247,7 @@ TEST_F(extended_mode, escape_without_unsaved_work_leaves_at_once) {
 }
 
 bool save_made_to_fail = false;
-void fail_the_first_save() {
+void fail_the_first_save(const replay_answer&) {
   if (save_made_to_fail) return;
   headless_fail_file_operation(0);  // the next file operation: the first of the save
   save_made_to_fail = true;
@@ -343,7 +343,7 @@ TEST_F(extended_mode, the_help_is_drawn_with_the_font_being_edited) {
 // ---- Memory and the way in and out ----
 
 long allocations_at_first_poll = -1;
-void note_allocations() {
+void note_allocations(const replay_answer&) {
   if (allocations_at_first_poll < 0) allocations_at_first_poll = headless_allocations();
 }
 

@@ -20,6 +20,7 @@ TEST_F(file_faults, a_font_that_cannot_be_read_ends_the_editor_before_the_graphi
   const std::vector<std::pair<const char*, void (*)()>> faults = {
       {"missing", [] { fs::remove("fnt8x8.fnt"); }},
       {"a folder", [] { fs::remove("fnt8x8.fnt"), fs::create_directory("fnt8x8.fnt"); }},
+      {"a FIFO", [] { fs::remove("fnt8x8.fnt"), mkfifo("fnt8x8.fnt", 0644); }},  // no writer: a blocking open would wait for ever
       {"a dangling symlink", [] { fs::remove("fnt8x8.fnt"), fs::create_symlink("nowhere.fnt", "fnt8x8.fnt"); }},
   };
   for (const auto& [what, make] : faults) {
@@ -38,6 +39,7 @@ TEST_F(file_faults, a_palette_that_cannot_be_read_is_reported_on_the_screen_and_
   const std::vector<std::pair<const char*, void (*)()>> faults = {
       {"missing", [] { fs::remove("mode13h.pal"); }},
       {"a folder", [] { fs::remove("mode13h.pal"), fs::create_directory("mode13h.pal"); }},
+      {"a FIFO", [] { fs::remove("mode13h.pal"), mkfifo("mode13h.pal", 0644); }},
   };
   for (const auto& [what, make] : faults) {
     fs::remove_all("mode13h.pal");
@@ -90,39 +92,11 @@ TEST_F(file_faults, a_symlinked_font_is_read_and_saved_through_the_link) {
   EXPECT_EQ(file_bytes("fonts/mine.fnt"), expected);
 }
 
-// Runs the editor as a user who may not read the files; as root, in a child that gives up root.
-std::string printed_by_unprivileged_run(const fs::path& folder) {
-  if (geteuid() != 0) {
-    run_editor({'x'});
-    return headless_printed();
-  }
-  chmod(folder.c_str(), 0777);
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    run_editor({'x'});
-    const std::string& text = headless_printed();
-    if (write(pipe_ends[1], text.data(), text.size()) < 0) _exit(3);
-    _exit(0);
-  }
-  close(pipe_ends[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
-}
-
 TEST_F(file_faults, unreadable_files_are_reported_like_missing_ones) {
   chmod("mode13h.pal", 0);
-  EXPECT_EQ(printed_by_unprivileged_run(folder_), "Unable to open mode13h.pal for read.\n");
+  EXPECT_EQ(test::printed_by_unprivileged_run(folder_, {'x'}), "Unable to open mode13h.pal for read.\n");
   chmod("fnt8x8.fnt", 0);
-  EXPECT_EQ(printed_by_unprivileged_run(folder_), "Unable to open fnt8x8.fnt for read.\n");
+  EXPECT_EQ(test::printed_by_unprivileged_run(folder_, {'x'}), "Unable to open fnt8x8.fnt for read.\n");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The glyph table and every block the program allocates: created blank, released exactly.
+#include <algorithm>
+
 #include "test_support.h"
 
 namespace {
@@ -42,6 +44,19 @@ TEST_F(memory, a_failed_glyph_allocation_is_silent_and_frees_exactly_the_glyphs_
     EXPECT_EQ(headless_releases(), k + 1) << "glyph " << k;
     EXPECT_EQ(headless_unknown_releases(), 0);
   }
+}
+
+TEST_F(memory, the_machine_holds_1024_blocks_at_once_and_then_has_no_more) {
+  std::vector<void*> blocks;
+  for (int k = 0; k < 1024; ++k) blocks.push_back(allocate_zeroed(1, 8));
+  EXPECT_EQ(std::count(blocks.begin(), blocks.end(), nullptr), 0);
+  EXPECT_EQ(allocate_zeroed(1, 8), nullptr);
+  release(blocks.back());
+  blocks.back() = allocate_zeroed(1, 8);
+  EXPECT_NE(blocks.back(), nullptr);  // a block given back makes room for one
+  for (void* block : blocks) release(block);
+  EXPECT_EQ(headless_releases(), headless_allocations());
+  EXPECT_EQ(headless_unknown_releases(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -142,6 +144,47 @@ inline editor_snapshot run_editor(std::vector<int16_t> keys) {
   headless_set_key_source(detail::snapshot_kbhit, detail::next_getch);
   editor_main();
   return detail::snapshot;
+}
+
+// Runs body in a forked child, which writes to the descriptor it is given and ends with _exit;
+// what it wrote, and its wait status.
+struct child_result {
+  int status = 0;
+  std::string text;
+};
+inline child_result run_in_child(const std::function<void(int)>& body) {
+  child_result result;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {-1, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    body(pipe_ends[1]);
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) result.text.append(buffer, n);
+  close(pipe_ends[0]);
+  waitpid(child, &result.status, 0);
+  return result;
+}
+
+// Runs the editor on the keys as a user who owns neither the files nor the folder (the folder
+// is opened to all first); as root, in a child that gives up root. What it printed.
+inline std::string printed_by_unprivileged_run(const fs::path& folder, const std::vector<int16_t>& keys) {
+  if (geteuid() != 0) {
+    run_editor(keys);
+    return headless_printed();
+  }
+  chmod(folder.c_str(), 0777);
+  const child_result r = run_in_child([&keys](int out) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    run_editor(keys);
+    const std::string& text = headless_printed();
+    if (write(out, text.data(), text.size()) < 0) _exit(3);
+  });
+  return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 ? r.text : "the child failed";
 }
 
 struct replay_result {

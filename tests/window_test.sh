@@ -303,11 +303,18 @@ expect_whole_picture "back from full screen"
 end_with Escape
 
 # ---- The extended mode ----
+# The grid's frame shows once the editor polls its mouse; a click before that could come while the
+# editor is still starting.
+start_extended_editor() {
+  start_editor --extended
+  expect_pixel 0 0 170,0,0 "the extended editor has drawn its screen"
+}
+
 # A click of 100 ms on a grid cell flips it once however many polling passes it spans: cell (3,3)
 # of glyph 0, blank, turns grey and black in turn. Twenty flips give the file's glyph back, so
 # Escape then leaves without asking.
 
-start_editor --extended
+start_extended_editor
 for ((click = 1; click <= 20; click++)); do
   click_at 56 56
   pointer_away
@@ -317,7 +324,7 @@ done
 end_with Escape
 
 # With a change, Escape asks on the picture, in a grey frame, and n leaves without saving.
-start_editor --extended
+start_extended_editor
 click_at 56 56
 pointer_away
 expect_pixels "extended mode: a click makes unsaved work" 56 56 "$grey"
@@ -329,7 +336,7 @@ ok "n left the font file as it was"
 
 # A request to quit (SIGTERM, which SDL delivers as the same quit event as the window's close
 # button) with unsaved work asks too, and y saves: byte 3 of glyph 0 gets bit 3.
-start_editor --extended
+start_extended_editor
 click_at 56 56
 pointer_away
 expect_pixels "extended mode: a click makes unsaved work again" 56 56 "$grey"

@@ -2,11 +2,13 @@
 // --extended the extended mode) on the headless machine, with keyboard, mouse and clock taken
 // from a script, and writes dumps of the picture.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -14,6 +16,14 @@
 #include "replay_script.h"
 
 namespace {
+
+// The runner's own allocations (the script's text, its lines) that find no memory end it with
+// one line; the editor's own allocations report a shortage in the editor's words.
+void out_of_memory() {
+  static const char message[] = "glyph13-replay: out of memory\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+  _exit(1);
+}
 
 [[noreturn]] void fail(int status, const std::string& message) {
   std::fprintf(stderr, "glyph13-replay: %s\n", message.c_str());
@@ -23,6 +33,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
   const bool extended = argc > 1 && std::strcmp(argv[1], "--extended") == 0;
   const int first = extended ? 2 : 1;  // the script's argument
   std::string out_folder = ".";
@@ -40,5 +51,5 @@ int main(int argc, char** argv) {
   if (!read_replay_script(text.str(), error)) fail(2, std::string(script_name) + ":" + error);
   if (mkdir(out_folder.c_str(), 0777) != 0 && errno != EEXIST) fail(1, "cannot make " + out_folder + ": " + std::strerror(errno));
   headless_echo_stdout(true);
-  return run_replay_script(out_folder, nullptr, extended ? replay_extended : replay_classic);
+  return run_replay_script(out_folder, nullptr, extended ? replay_extended : replay_classic);  // the editor's status
 }

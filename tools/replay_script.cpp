@@ -5,11 +5,8 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +33,7 @@ bool key_reported = false;    // kbhit reported the key line at next_line
 bool second_code_due = false;  // getch returned the 0 of an extended key
 std::string out_folder = ".";
 replay_observer observer = nullptr;
+replay_answer previous_call;  // the editor's keyboard call before this one
 replay_mode mode = replay_classic;
 unsigned long keys_after_end = 0;  // keys given since the script was used up
 
@@ -98,13 +96,26 @@ bool parse_line(const std::string& line, command& out) {
 
 // ---- Dumps ----
 
-void write_png(const std::string& name) {
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) fail(1, "cannot write " + name + ": " + std::strerror(errno));
+// Dumps are saved as the editor saves its files: a failed dump leaves no half-written file.
+void save_dump(const std::string& name, const std::vector<uint8_t>& bytes) {
+  file_stream* file = file_open_replace(name.c_str());
+  if (file == nullptr) fail(1, "cannot write " + name);
+  file_write(bytes.data(), 1, bytes.size(), file);
+  if (!file_commit(file)) fail(1, "cannot write " + name);
+}
+
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
+// The picture in the colour registers' colours, as an RGB PNG.
+std::vector<uint8_t> png_of_picture(const std::string& name) {
+  std::vector<uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png))) fail(1, "cannot write " + name + ": libpng failed");
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, append_png_bytes, nullptr);
   png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -118,14 +129,14 @@ void write_png(const std::string& name) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) fail(1, "cannot write " + name + ": " + std::strerror(errno));
+  return bytes;
 }
 
-void write_raw(const std::string& name) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(screen), screen_size);
-  out.write(reinterpret_cast<const char*>(headless_dac()), 768);
-  if (!out) fail(1, "cannot write " + name);
+// The frame buffer, then the 768 colour-register values.
+std::vector<uint8_t> raw_picture() {
+  std::vector<uint8_t> bytes(screen, screen + screen_size);
+  bytes.insert(bytes.end(), headless_dac(), headless_dac() + 768);
+  return bytes;
 }
 
 // ---- Running the script ----
@@ -138,15 +149,15 @@ void carry_out(const command& c) {
   } else if (c.what == kind::clock) {
     headless_advance_clock(static_cast<uint32_t>(c.value[0]));
   } else if (c.what == kind::dump) {
-    write_png(out_folder + "/" + c.name + ".png");
-    write_raw(out_folder + "/" + c.name + ".raw");
+    const std::string base = out_folder + "/" + c.name;
+    save_dump(base + ".png", png_of_picture(base + ".png"));
+    save_dump(base + ".raw", raw_picture());
   }
 }
 
 bool is_key(const command& c) { return c.what == kind::key || c.what == kind::extended_key; }
 
-int16_t script_kbhit() {
-  if (observer != nullptr) observer();
+int16_t kbhit_answer() {
   if (key_reported) return 1;
   if (passes_left > 0) {
     --passes_left;
@@ -176,8 +187,7 @@ int16_t key_after_end() {
   return second ? 'n' : 27;
 }
 
-int16_t script_getch() {
-  if (observer != nullptr) observer();
+int16_t getch_answer() {
   for (; !key_reported && next_line < script.size(); ++next_line) {
     const command& c = script[next_line];
     if (is_key(c)) {
@@ -197,6 +207,16 @@ int16_t script_getch() {
   ++next_line;
   return static_cast<int16_t>(c.what == kind::extended_key ? c.value[1] : c.value[0]);
 }
+
+// Shows the call before this one to the observer, then answers this one and keeps it.
+int16_t answer(bool getch) {
+  if (observer != nullptr) observer(previous_call);
+  previous_call = {false, getch, getch ? getch_answer() : kbhit_answer()};
+  return previous_call.value;
+}
+
+int16_t script_kbhit() { return answer(false); }
+int16_t script_getch() { return answer(true); }
 
 }  // namespace
 
@@ -223,6 +243,7 @@ int run_replay_script(const std::string& dump_folder, replay_observer watch, rep
                       const char* font_name, const char* palette_name) {
   out_folder = dump_folder;
   observer = watch;
+  previous_call = {};
   mode = run_mode;
   keys_after_end = 0;
   next_line = 0;
@@ -230,7 +251,5 @@ int run_replay_script(const std::string& dump_folder, replay_observer watch, rep
   key_reported = second_code_due = false;
   headless_reset();
   headless_set_key_source(script_kbhit, script_getch);
-  if (mode == replay_extended) return extended_main(font_name, palette_name);
-  editor_main();
-  return 0;
+  return mode == replay_extended ? extended_main(font_name, palette_name) : editor_main();
 }

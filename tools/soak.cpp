@@ -1,11 +1,19 @@
 // glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]: runs the whole editor
-// (the classic mode, or with --extended the extended mode) on random
-// replay scripts of a few thousand input events each until N events (default 1,000,000) have run,
-// in a temporary folder that holds the default font and palette again before every script. Each
-// run is watched: the glyph table's pointers never move, the font and palette files always have
-// their full sizes, nothing is allocated after start-up, and the program leaves through its
-// normal path. The first failure prints the
-// seed, the script's number and where the script is, and ends with status 1.
+// (the classic mode, or with --extended the extended mode) on random replay scripts of a few
+// thousand input events each until N events (default 1,000,000) have run, in a temporary folder
+// that holds the default font and palette again before every script. Each run is watched (see
+// run_checks.h): the glyph table's pointers never move, the font and palette files always have
+// their full sizes and hold what was last saved, memory holds a file after it is loaded, nothing
+// is allocated after start-up, and the program leaves through its normal path. Now and then a
+// file operation is made to fail; the save or load must then report it and leave the old
+// contents. Every save that put new contents in place must have synced the file before its rename
+// and the folder after it. The first failure prints the seed, the script's number, the operations
+// made to fail and where the script is, and ends with status 1.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +49,9 @@ struct soak_state {
   std::string seed_text;
   long script_number = 0;
   std::string script_path;
+  long script_faults = 0;         // file operations of this script made to fail
+  long faults = 0;                // file operations made to fail, all scripts
+  long saves = 0;                 // saves that put new contents in place, all scripts
 };
 soak_state state;
 
@@ -210,9 +221,11 @@ void report_death() {
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr,
-               "glyph13-soak: script %ld of seed %s failed: %s\n  the script: %s (glyph13-replay runs it alone,"
-               " in a folder holding the default font and palette)\n",
-               state.script_number, state.seed_text.c_str(), what.c_str(), state.script_path.c_str());
+               "glyph13-soak: script %ld of seed %s failed: %s\n  %ld file operations made to fail, the last"
+               " operation %ld\n  the script: %s (glyph13-replay runs it alone, without the failures, in a folder"
+               " holding the default font and palette)\n",
+               state.script_number, state.seed_text.c_str(), what.c_str(), state.script_faults,
+               run_checks::failing_operation, state.script_path.c_str());
   std::exit(1);
 }
 
@@ -246,6 +259,45 @@ default_files read_defaults() {
   return d;
 }
 
+// ---- Faults and durability ----
+
+generator faults{0};  // when file operations fail, apart from the scripts
+
+// Between two keyboard calls, once the last failure came, with a chance of one in twenty: one of
+// the next few file operations fails.
+void maybe_fail_a_file_operation() {
+  if (run_checks::failing_operation >= headless_file_operations() || !chance(faults, 5)) return;
+  const long index = below(faults, 12);
+  headless_fail_file_operation(index);
+  run_checks::failing_operation = headless_file_operations() + index;
+  ++state.script_faults;
+  ++state.faults;
+}
+
+// The file layer's syncs and renames since the last keyboard call: 'F' a file synced, 'D' a
+// folder synced, 'R' a rename. The soak stands between the file layer and the system for these.
+std::string durability_log;
+long saves_seen = 0;
+
+// A save that put new contents in place synced the file before the rename and the folder after it.
+void check_durability() {
+  if (run_checks::saves != saves_seen) {
+    const size_t rename = durability_log.rfind('R');
+    if (rename == std::string::npos || durability_log.find('F') > rename ||
+        durability_log.find('D', rename) == std::string::npos) {
+      run_checks::note("a save put its file in place without syncing it and its folder (" + durability_log + ")");
+    }
+    saves_seen = run_checks::saves;
+  }
+  durability_log.clear();
+}
+
+void observe(const replay_answer& previous) {
+  run_checks::observe(previous);
+  check_durability();
+  maybe_fail_a_file_operation();
+}
+
 // Runs one script in the working folder and checks the run.
 void run_one(const std::string& script, const default_files& defaults, replay_mode mode) {
   write_whole_file(state.script_path, script);
@@ -253,11 +305,16 @@ void run_one(const std::string& script, const default_files& defaults, replay_mo
   write_whole_file("mode13h.pal", defaults.palette);
   std::string error;
   if (!read_replay_script(script, error)) fail("the script cannot be read: " + error);
-  run_checks::start();
-  const int status = run_replay_script("dumps", run_checks::observe, mode);
+  run_checks::start(mode);
+  faults.state = next(faults);
+  state.script_faults = 0;
+  saves_seen = 0;
+  durability_log.clear();
+  const int status = run_replay_script("dumps", observe, mode);
   if (status != 0) fail("the editor ended with status " + std::to_string(status));
   const std::string problem = run_checks::finish();
   if (!problem.empty()) fail(problem);
+  state.saves += run_checks::saves;
 }
 
 std::string script_path(const soak_options& options, const fs::path& work) {
@@ -266,6 +323,17 @@ std::string script_path(const soak_options& options, const fs::path& work) {
 }
 
 }  // namespace
+
+extern "C" int fsync(int descriptor) {
+  struct stat info;
+  durability_log += fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode) ? 'D' : 'F';
+  return static_cast<int>(syscall(SYS_fsync, descriptor));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  durability_log += 'R';
+  return static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
 
 int main(int argc, char** argv) {
   const soak_options options = read_options(argc, argv);
@@ -276,6 +344,7 @@ int main(int argc, char** argv) {
   const fs::path work = enter_work_folder();
   const auto began = std::chrono::steady_clock::now();
   generator g{options.seed};
+  faults.state = options.seed ^ 0x5DEECE66Dull;
   long events = 0, polls = 0;
   while (events < options.events) {
     ++state.script_number;
@@ -289,7 +358,8 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
   fs::current_path(work.parent_path());
   fs::remove_all(work);
-  std::printf("glyph13-soak: %ld events in %ld scripts, %ld keyboard polls, seed %s, %.1f s\n", events,
-              state.script_number, polls, state.seed_text.c_str(), took.count());
+  std::printf("glyph13-soak: %ld events in %ld scripts, %ld keyboard polls, %ld saves, %ld file operations"
+              " made to fail, seed %s, %.1f s\n", events, state.script_number, polls, state.saves, state.faults,
+              state.seed_text.c_str(), took.count());
   return 0;
 }

@@ -28,6 +28,7 @@ void report_pointer(uint16_t x, uint16_t y, uint16_t buttons);  // the pointer m
                                              // x in half pixels, buttons as function 3 gives them
 void deliver_mouse_events();                 // calls the event handler for events that arrived,
                                              // unless interrupts are masked
+void read_wall_clock(timeb* reading);        // the system's clock, for backends whose ftime is the real time
 
 // The machine's memory: allocate_zeroed and release of platform.h, the same for every backend,
 // with the faults a test asks for through its backend's test API.

@@ -1,6 +1,7 @@
 // The part of the platform layer that both backends share: the frame buffer, the graphics library's
 // drawing, the colour registers, the input status port, interrupt masking and the console text.
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -159,4 +160,12 @@ void disable_interrupts() { masked = true; }
 void enable_interrupts() {
   masked = false;
   deliver_mouse_events();  // events that came while interrupts were masked
+}
+
+void read_wall_clock(timeb* reading) {
+  const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
+  *reading = timeb{};
+  reading->time = static_cast<int32_t>(ms / 1000);
+  reading->millitm = static_cast<uint16_t>(ms % 1000);
 }

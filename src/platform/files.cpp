@@ -1,15 +1,24 @@
 // File streams over the C library and POSIX. Replacing a file writes a temporary file beside the
 // target and renames it into place only when every byte is on disk, so a failed save never
-// destroys the file that was there. Every operation first asks the fault check whether it is to
-// fail, so that tests can make each one fail in turn.
+// destroys the file that was there. Where the file system allows it the temporary file has no
+// name until it is complete (O_TMPFILE), so a save cut short, even by SIGKILL, leaves nothing
+// behind; elsewhere it is a hidden .glyph13-XXXXXX file, removed when SIGINT, SIGTERM or SIGHUP
+// end the program during the save. Each temporary file is locked while its save lives, so that a
+// later save can tell a stale one (its program died) and remove it. Every operation first asks
+// the fault check whether it is to fail, so that tests can make each one fail in turn.
+#include <dirent.h>
 #include <fcntl.h>
 #include <libgen.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -18,11 +27,18 @@
 struct file_stream {
   FILE* file = nullptr;
   bool failed = false;       // a read or a write failed
-  std::string temporary;     // replacing: the file being written
+  int lock = -1;             // replacing: a second descriptor of the temporary file, locked until the end
+  bool unnamed = false;      // replacing: the temporary file has no name until it is complete
+  std::string temporary;     // replacing a file, named: the file being written
   std::string target;        // replacing: the file it will become
 };
 
 namespace {
+
+constexpr char temporary_prefix[] = ".glyph13-";
+constexpr size_t temporary_name_length = sizeof temporary_prefix - 1 + 6;  // the prefix and six characters
+
+bool unnamed_allowed = true;
 
 std::string folder_of(const std::string& name) {
   std::string copy = name;
@@ -43,13 +59,169 @@ std::string resolve_links(std::string name) {
   return name;
 }
 
-// The permissions a new file gets: those of the file it replaces, or 0666 less the umask.
-mode_t permissions_for(const std::string& target) {
+// ---- Signals during a save ----
+// While a named temporary file exists, SIGINT, SIGTERM and SIGHUP that would end the program
+// remove it first. A signal the program handles itself (the window turns SIGINT into a request to
+// quit) goes to its handler, and the save goes on to its end.
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction earlier_actions[3];
+int replaces_open = 0;
+char named_temporary[PATH_MAX];
+volatile sig_atomic_t temporary_named = 0;
+
+void on_ending_signal(int signal_number, siginfo_t* info, void* context) {
+  for (size_t i = 0; i < 3; ++i) {
+    const struct sigaction& earlier = earlier_actions[i];
+    if (ending_signals[i] != signal_number || earlier.sa_handler == SIG_IGN) continue;
+    if (earlier.sa_handler == SIG_DFL) {
+      if (temporary_named) unlink(named_temporary);
+      sigaction(signal_number, &earlier, nullptr);
+      raise(signal_number);  // delivered as the program would have had it, once this handler returns
+    } else if (earlier.sa_flags & SA_SIGINFO) {
+      earlier.sa_sigaction(signal_number, info, context);
+    } else {
+      earlier.sa_handler(signal_number);
+    }
+  }
+}
+
+void guard_against_signals() {
+  if (replaces_open++ > 0) return;
+  struct sigaction action = {};
+  action.sa_sigaction = on_ending_signal;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < 3; ++i) sigaction(ending_signals[i], &action, &earlier_actions[i]);
+}
+
+void stop_guarding() {
+  if (--replaces_open > 0) return;
+  for (size_t i = 0; i < 3; ++i) sigaction(ending_signals[i], &earlier_actions[i], nullptr);
+}
+
+// The named temporary file the signal handler removes; empty: none.
+void name_temporary(const std::string& name) {
+  temporary_named = 0;
+  if (name.empty() || name.size() >= sizeof named_temporary) return;
+  std::memcpy(named_temporary, name.c_str(), name.size() + 1);
+  temporary_named = 1;
+}
+
+// ---- Temporary files ----
+
+bool is_temporary_name(const char* name) {
+  return std::strncmp(name, temporary_prefix, sizeof temporary_prefix - 1) == 0 &&
+         std::strlen(name) == temporary_name_length;
+}
+
+// Removes a temporary file of this user that no save holds: one left by a program that died
+// (a crash, a power cut, a SIGKILL). Its room on the disk then serves the new save.
+void remove_if_stale(const std::string& name) {
+  struct stat seen;
+  if (lstat(name.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != geteuid()) return;
+  const int descriptor = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return;
+  struct stat opened;
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &opened) == 0 && opened.st_ino == seen.st_ino &&
+      opened.st_dev == seen.st_dev) {
+    unlink(name.c_str());
+  }
+  close(descriptor);
+}
+
+void remove_stale_temporaries(const std::string& folder) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    if (is_temporary_name(entry->d_name)) remove_if_stale(folder + "/" + entry->d_name);
+  }
+  closedir(listing);
+}
+
+// A temporary file's name that no file in the folder has yet, likely: six characters from the
+// process, the clock and a count.
+std::string fresh_temporary_name(const std::string& folder) {
+  static unsigned long count = 0;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 40) ^ (now.tv_nsec * 2654435761ull) ^
+                           (now.tv_sec << 20) ^ (++count * 0x9E3779B97F4A7C15ull);
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = folder + "/" + temporary_prefix;
+  for (int i = 0; i < 6; ++i, mix /= 62) name += letters[mix % 62];
+  return name;
+}
+
+// An unnamed file in the folder, where the file system and /proc allow one to be linked later.
+int open_unnamed(const std::string& folder) {
+  if (!unnamed_allowed || access("/proc/self/fd", X_OK) != 0) return -1;
+  return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// The owner, group and permissions of the file that is replaced, or for a new file this user's
+// and 0666 less the umask. The owner stays where the system allows it (as root, or a group of
+// this user's), and is set first, as a change of owner clears the set-id bits.
+void take_over_owner_and_mode(int descriptor, const std::string& target) {
   struct stat info;
-  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+  if (stat(target.c_str(), &info) == 0) {
+    if (fchown(descriptor, info.st_uid, info.st_gid) != 0) {
+      [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), info.st_gid);
+    }
+    fchmod(descriptor, info.st_mode & 07777);
+    return;
+  }
   const mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  fchmod(descriptor, 0666 & ~mask);
+}
+
+// Opens the temporary file of a replace, unnamed or named, locked, owned and permitted like the target.
+bool open_temporary(file_stream& stream) {
+  const std::string folder = folder_of(stream.target);
+  remove_stale_temporaries(folder);
+  int descriptor = open_unnamed(folder);
+  stream.unnamed = descriptor >= 0;
+  if (!stream.unnamed) {
+    std::string pattern = folder + "/" + temporary_prefix + "XXXXXX";
+    descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) return false;
+    stream.temporary = pattern;
+    name_temporary(pattern);
+  }
+  stream.lock = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  stream.file = stream.lock >= 0 ? fdopen(descriptor, "wb") : nullptr;
+  if (stream.file == nullptr) {
+    close(descriptor);
+    return false;
+  }
+  flock(stream.lock, LOCK_EX);
+  take_over_owner_and_mode(descriptor, stream.target);
+  return true;
+}
+
+// Gives the complete unnamed file a temporary name; a name already taken (a stale file from
+// another system, say) is passed over.
+bool link_unnamed(file_stream& file) {
+  char descriptor_path[64];
+  std::snprintf(descriptor_path, sizeof descriptor_path, "/proc/self/fd/%d", file.lock);
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name = fresh_temporary_name(folder_of(file.target));
+    name_temporary(name);
+    if (linkat(AT_FDCWD, descriptor_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      file.temporary = name;
+      return true;
+    }
+    name_temporary("");
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The complete temporary file takes the target's place.
+bool put_in_place(file_stream& file) {
+  if (file.unnamed && !link_unnamed(file)) return false;
+  return std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
 }
 
 void sync_folder(const std::string& name) {
@@ -64,22 +236,59 @@ file_fault_check fault_check = nullptr;
 // Whether this operation is to fail, as a disk or a full folder would; only tests ever say yes.
 bool fails() { return fault_check != nullptr && fault_check(); }
 
+// Whether an existing target is one this user may not replace: a folder, a device or a FIFO, or a
+// file this user cannot open for writing (write-protected, or unreadable and unwritable), which a
+// save refuses as writing it in place would. Root may write any file, as before.
+bool refused_target(const std::string& target) {
+  struct stat info;
+  if (stat(target.c_str(), &info) != 0) return false;  // a new file
+  return !S_ISREG(info.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// Ends a replace: the temporary file, named or not, is gone unless it took the target's place.
+void end_replace(file_stream* file, bool in_place) {
+  if (!in_place && !file->temporary.empty()) unlink(file->temporary.c_str());
+  name_temporary("");
+  if (file->lock >= 0) close(file->lock);
+  stop_guarding();
+  delete file;
+}
+
 }  // namespace
 
 void set_file_fault_check(file_fault_check check) { fault_check = check; }
 
+void set_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
+
+file_fingerprint file_fingerprint_of(const char* name) {
+  file_fingerprint print;
+  struct stat info;
+  if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return print;
+  const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return print;
+  print.exists = true;
+  print.size = info.st_size;
+  print.changed_ns = info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec;
+  print.checksum = 1469598103934665603ull;  // FNV-1a
+  unsigned char block[4096];
+  for (ssize_t n; (n = read(descriptor, block, sizeof block)) > 0;) {
+    for (ssize_t i = 0; i < n; ++i) print.checksum = (print.checksum ^ block[i]) * 1099511628211ull;
+  }
+  close(descriptor);
+  return print;
+}
+
+// Opened without waiting, so that a FIFO or a device of the name is refused at once, like a folder.
 file_stream* file_open_read(const char* name) {
   if (fails()) return nullptr;
-  FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return nullptr;
+  const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
   struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  file_stream* stream = new (std::nothrow) file_stream;
+  FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(descriptor, "rb") : nullptr;
+  file_stream* stream = file != nullptr ? new (std::nothrow) file_stream : nullptr;
   if (stream == nullptr) {
-    std::fclose(file);
+    if (file != nullptr) std::fclose(file);
+    else close(descriptor);
     return nullptr;
   }
   stream->file = file;
@@ -106,24 +315,13 @@ file_stream* file_open_replace(const char* name) {
   file_stream* stream = new (std::nothrow) file_stream;
   if (stream == nullptr) return nullptr;
   stream->target = resolve_links(name);
-  struct stat info;
-  if (stat(stream->target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    delete stream;  // a folder or device of that name is never replaced
-    return nullptr;
-  }
-  std::string pattern = folder_of(stream->target) + "/.glyph13-XXXXXX";
-  const int descriptor = fails() ? -1 : mkstemp(pattern.data());
-  if (descriptor < 0) {
+  if (refused_target(stream->target) || fails()) {
     delete stream;
     return nullptr;
   }
-  stream->temporary = pattern;
-  fchmod(descriptor, permissions_for(stream->target));
-  stream->file = fdopen(descriptor, "wb");
-  if (stream->file == nullptr) {
-    close(descriptor);
-    unlink(pattern.c_str());
-    delete stream;
+  guard_against_signals();
+  if (!open_temporary(*stream)) {
+    end_replace(stream, false);
     return nullptr;
   }
   return stream;
@@ -141,12 +339,8 @@ bool file_commit(file_stream* file) {
   ok = ok && !fails() && fsync(fileno(file->file)) == 0;
   const bool close_fails = fails();
   ok = std::fclose(file->file) == 0 && !close_fails && ok;  // closed in any case
-  ok = ok && !fails() && std::rename(file->temporary.c_str(), file->target.c_str()) == 0;
-  if (ok) {
-    sync_folder(file->target);
-  } else {
-    unlink(file->temporary.c_str());
-  }
-  delete file;
+  ok = ok && !fails() && put_in_place(*file);
+  if (ok) sync_folder(file->target);
+  end_replace(file, ok);
   return ok;
 }

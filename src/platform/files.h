@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct file_stream;  // an open file, for reading or for replacing a file
 
@@ -14,10 +15,27 @@ void file_close(file_stream* file);              // closes a file opened for rea
 
 // Replacing a file never destroys the old one: the bytes go to a temporary file in the same folder,
 // which file_commit flushes, syncs and renames over the target (through a symlink, to its target,
-// keeping the target's permissions). Until then, and after any failure, the old file stays as it was.
-file_stream* file_open_replace(const char* name);  // null when the temporary file cannot be created
+// keeping the target's owner, group and permissions). Until then, and after any failure, the old
+// file stays as it was. No temporary file outlives its save: it has no name until it is complete
+// where the file system allows that, and SIGINT, SIGTERM or SIGHUP remove a named one; a stale
+// one that a dead program left is removed by the next save in its folder.
+file_stream* file_open_replace(const char* name);  // null when the target is a folder, device or FIFO, this user
+                                                   // may not write it, or the temporary file cannot be created
 size_t file_write(const void* data, size_t size, size_t count, file_stream* file);  // whole items written
 bool file_commit(file_stream* file);  // true when the new contents are in place; closes the stream
+
+// A file as it is on disk, to tell whether another program changed it: its size, the time of its
+// last change and a checksum of its contents. Reading it is no file operation of the fault check.
+struct file_fingerprint {
+  bool exists = false;  // a regular file of the name
+  long long size = 0;
+  long long changed_ns = 0;
+  uint64_t checksum = 0;
+  bool operator==(const file_fingerprint&) const = default;
+};
+file_fingerprint file_fingerprint_of(const char* name);  // the file now; through a symlink, its target
+
+void set_unnamed_temporaries(bool allowed);  // false: always a named temporary file, as where O_TMPFILE is refused
 
 using file_fault_check = bool (*)();  // asked before every file operation: true makes it fail
 void set_file_fault_check(file_fault_check check);  // null (the default): no operation fails

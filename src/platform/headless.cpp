@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <vector>
 
 #include "backend.h"
 #include "platform.h"
@@ -15,14 +15,11 @@ namespace {
 
 constexpr uint64_t start_of_clock_ms = 1'000'000'000ull * 1000;
 
-std::deque<int16_t> key_queue;
+// The queued keys from next_key on; a vector, which allocates nothing until a key is pushed.
+std::vector<int16_t> key_queue;
+size_t next_key = 0;
 int16_t queue_kbhit() { return 1; }  // an empty queue still has ESC to give
-int16_t queue_getch() {
-  if (key_queue.empty()) return key_escape;
-  const int16_t code = key_queue.front();
-  key_queue.pop_front();
-  return code;
-}
+int16_t queue_getch() { return next_key < key_queue.size() ? key_queue[next_key++] : key_escape; }
 key_poll kbhit_source = queue_kbhit;
 key_poll getch_source = queue_getch;
 
@@ -43,6 +40,7 @@ void headless_reset() {
   const uint8_t black[768] = {};
   video_bios_set_dac_block(0, 256, black);
   key_queue.clear();
+  next_key = 0;
   kbhit_source = queue_kbhit;
   getch_source = queue_getch;
   clock_ms = start_of_clock_ms;

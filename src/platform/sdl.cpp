@@ -733,11 +733,5 @@ int16_t getch() {
 
 void withdraw_close_request() { quit_requested = false; }
 
-void ftime(timeb* reading) {
-  const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
-  *reading = timeb{};
-  reading->time = static_cast<int32_t>(ms / 1000);
-  reading->millitm = static_cast<uint16_t>(ms % 1000);
-}
+void ftime(timeb* reading) { read_wall_clock(reading); }
 

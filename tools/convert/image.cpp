@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "convert.h"
 
@@ -28,7 +29,7 @@ bool fits_in_file(uint32_t width, uint32_t height, size_t file_bytes) {
 // RGBA pixels, one 32-bit word each: red in the low byte.
 struct picture {
   uint32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;
+  std::unique_ptr<uint32_t[]> pixels;
   uint32_t at(uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
 };
 
@@ -61,8 +62,8 @@ bool decode_png(const input& in, picture& p, report& r) {
   image.format = PNG_FORMAT_RGBA;
   p.width = image.width;
   p.height = image.height;
-  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
-  if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) {
+  p.pixels.reset(new uint32_t[static_cast<size_t>(p.width) * p.height]);  // left as it is: libpng writes it
+  if (!png_image_finish_read(&image, nullptr, p.pixels.get(), 0, nullptr)) {
     return fail(r, where(in) + ": a damaged PNG image (" + libpng_words(image.message) + ")");
   }
   return true;
@@ -143,12 +144,13 @@ std::string cell_text(int code) {
 
 // The colour of each font pixel, code by code, row by row, column by column.
 bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std::vector<uint32_t>& colours, report& r) {
+  colours.reserve(code_count * cell_rows * cell_rows);
   for (int code = 0; code < code_count; ++code) {
     for (int row = 0; row < cell_rows; ++row) {
       for (int column = 0; column < cell_rows; ++column) {
         const uint32_t x = s.cell_origin(code % 16) + column * s.scale, y = s.cell_origin(code / 16) + row * s.scale;
-        uint32_t colour, bad_x, bad_y;
-        if (!block_colour(p, x, y, s.scale, colour, bad_x, bad_y)) {
+        uint32_t colour = p.at(x, y), bad_x, bad_y;  // a block of one pixel is one colour
+        if (s.scale > 1 && !block_colour(p, x, y, s.scale, colour, bad_x, bad_y)) {
           return fail(r, where(in) + ": " + cell_text(code) + " is ambiguous: pixel (" + std::to_string(bad_x) + ", " +
                              std::to_string(bad_y) + ") is not the colour of the rest of its " +
                              std::to_string(s.scale) + "x" + std::to_string(s.scale) + " block");
@@ -160,16 +162,45 @@ bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std:
   return true;
 }
 
+// Each colour with its count, by sorting: for a sheet of more than two colours.
+std::vector<std::pair<long, uint32_t>> counted_by_sorting(const std::vector<uint32_t>& colours) {
+  std::vector<uint32_t> sorted = colours;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::pair<long, uint32_t>> counts;
+  for (size_t i = 0, j; i < sorted.size(); i = j) {
+    for (j = i + 1; j < sorted.size() && sorted[j] == sorted[i]; ++j) {
+    }
+    counts.push_back({static_cast<long>(j - i), sorted[i]});
+  }
+  return counts;
+}
+
+// Each colour of the sheet with its count, the most common first (of equal counts the higher
+// colour first). Most sheets have two colours, counted in one pass.
+std::vector<std::pair<long, uint32_t>> ranked_colours(const std::vector<uint32_t>& colours) {
+  std::vector<std::pair<long, uint32_t>> ranked = {{0, colours[0]}, {0, 0}};
+  for (uint32_t c : colours) {
+    if (c == ranked[0].second) {
+      ++ranked[0].first;
+    } else if (ranked[1].first == 0 || c == ranked[1].second) {
+      ranked[1] = {ranked[1].first + 1, c};
+    } else {
+      ranked = counted_by_sorting(colours);
+      break;
+    }
+  }
+  if (ranked[1].first == 0) ranked.pop_back();
+  std::sort(ranked.rbegin(), ranked.rend());
+  return ranked;
+}
+
 // The sheet's two colours, the more common first; a third colour anywhere makes its cell ambiguous.
 bool two_colours(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t& a, uint32_t& b,
                  report& r) {
-  std::map<uint32_t, long> counts;
-  for (uint32_t c : colours) ++counts[c];
-  std::vector<std::pair<long, uint32_t>> ranked;
-  for (const auto& [c, n] : counts) ranked.push_back({n, c});
-  std::sort(ranked.rbegin(), ranked.rend());
+  const std::vector<std::pair<long, uint32_t>> ranked = ranked_colours(colours);
   a = ranked[0].second;
   b = ranked.size() > 1 ? ranked[1].second : ~a;  // a sheet of one colour is all paper
+  if (ranked.size() <= 2) return true;
   for (size_t i = 0; i < colours.size(); ++i) {
     if (colours[i] == a || colours[i] == b) continue;
     const int code = static_cast<int>(i / 64), row = static_cast<int>(i / 8 % 8), column = static_cast<int>(i % 8);
@@ -243,9 +274,10 @@ uint32_t ink_of(const input& in, const std::vector<uint32_t>& colours, uint32_t 
   const uint32_t lighter = brightness(a) >= brightness(b) ? a : b, darker = lighter == a ? b : a;
   const bool one_colour = std::find(colours.begin(), colours.end(), b) == colours.end();
   if (opt.dark_ink && !one_colour) return *opt.dark_ink ? darker : lighter;
+  const std::string mark = mark_of(in);
   for (bool dark : {false, true}) {
     const uint32_t ink = dark ? darker : lighter;
-    if (mark_of(in) == mark_text(dark, glyphs_in(colours, ink))) return ink;
+    if (!mark.empty() && mark == mark_text(dark, glyphs_in(colours, ink))) return ink;
   }
   long empty_cells;
   const uint32_t ink = paper_of(colours, a, empty_cells) == a ? b : a;

@@ -84,7 +84,9 @@ std::vector<std::string> label_elements(const std::string& label) {
   return elements;
 }
 
+// One element of a character label into text; false when it is none (an empty one, as between two commas).
 bool character_element(const std::string& e, unicode_text& text) {
+  if (e.empty()) return false;
   if (e.size() > 2 && (e[0] == 'u' || e[0] == 'U') && e[1] == '+') {
     const std::optional<long> u = parse_number("0x" + e.substr(2), false);
     if (!u || *u > 0x10FFFF) return false;
