@@ -164,7 +164,10 @@ find_window() { wid=$(xdotool search --class "^$wm_class\$" 2>/dev/null | head -
 window_settled() { find_window || ! editor_running; }
 wid=""
 poll window_settled || true
-editor_running || fail "the editor ended before its window appeared: $(cat "$tmp/editor.err")"
+if ! editor_running; then
+  kill -0 "$xvfb_pid" 2>/dev/null && server="still runs" || server="has ended: $(tail -n 3 "$tmp/xvfb.log")"
+  fail "the editor ended before its window appeared: $(cat "$tmp/editor.err") (the X server on :$display $server)"
+fi
 [[ -n $wid ]] || fail "no window of class $wm_class appeared within ${timeout_s}s"
 for name in fnt8x8.fnt mode13h.pal; do
   cmp -s "$defaults/$name" "$folder/$name" || fail "the launcher did not seed $folder/$name"
