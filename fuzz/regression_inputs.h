@@ -11,8 +11,9 @@ namespace regression_inputs {
 
 namespace fs = std::filesystem;
 
-// The source tree, found from this header's own place in it.
-inline const fs::path source_folder = fs::path(__FILE__).parent_path().parent_path();
+// The source tree, as the build names it (the header's own __FILE__ may be made relative by a
+// packager's -ffile-prefix-map).
+inline const fs::path source_folder = GLYPH13_SOURCE_DIR;
 
 inline std::vector<fs::path> inputs_of(const std::string& target) {
   std::vector<fs::path> files;
