@@ -49,7 +49,7 @@ mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
 renderer_of() {  # the GL driver the process loaded, if any
   grep -o '[^/]*_dri\.so' "/proc/$1/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true
 }
-window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+window_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 
 # ---- The editor ----
 

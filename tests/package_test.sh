@@ -160,7 +160,7 @@ pids+=("$editor_pid")
 editor_running() { kill -0 "$editor_pid" 2>/dev/null; }
 # The window is found by the class that the desktop entry's StartupWMClass names.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-find_window() { wid=$(xdotool search --class "^$wm_class\$" 2>/dev/null | head -n 1) && [[ -n $wid ]]; }
+find_window() { wid=$(xdotool search --onlyvisible --class "^$wm_class\$" 2>/dev/null | head -n 1) && [[ -n $wid ]]; }
 window_settled() { find_window || ! editor_running; }
 wid=""
 poll window_settled || true

@@ -75,7 +75,8 @@ ok "virtual display :$display is up"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 editor_running() { kill -0 "$editor_pid" 2>/dev/null; }
-find_window() { wid=$(xdotool search --name '^glyph13$' 2>/dev/null | head -n 1) && [[ -n $wid ]]; }
+# The window counts once it is mapped: the editor keeps it hidden until it is finished.
+find_window() { wid=$(xdotool search --onlyvisible --name '^glyph13$' 2>/dev/null | head -n 1) && [[ -n $wid ]]; }
 window_settled() { find_window || ! editor_running; }
 
 # start_editor [OPTION]: starts the editor in $tmp, waits for its window and gives it the focus.
