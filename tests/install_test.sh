@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install into a staging folder lays the files out where the freedesktop specifications and
-# the FHS put them (tests/installed_files.txt), and the staged launcher seeds a user's folder from
+# cmake --install into a staging folder lays the files out in the folders a Linux desktop looks in
+# (tests/installed_files.txt), and the staged launcher seeds a user's folder from
 # the staged default files.
 #
 # Usage: install_test.sh BUILD_DIR
