@@ -33,12 +33,14 @@ display_settled() { ! kill -0 "$xvfb_pid" 2>/dev/null || display_ours; }
 # start_virtual_display FIRST LAST LOG: starts Xvfb (1280x1024, 24-bit) on the first free display
 # number from FIRST to LAST and sets display and xvfb_pid; returns 1 when none could be had.
 # Another run may take the same number at the same moment, so a server that does not get its
-# display moves on to the next number.
+# display moves on to the next number. The server never resets: by default it resets each time its
+# last client leaves and drops whoever connects meanwhile, which an editor started just after the
+# one before it ended would see as "x11 not available".
 start_virtual_display() {
   local n
   for ((n = $1; n <= $2; n++)); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$3" 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$3" 2>&1 &
     xvfb_pid=$!
     display=$n
     if poll display_settled && display_ours; then return 0; fi
