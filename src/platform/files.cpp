@@ -4,8 +4,9 @@
 // name until it is complete (O_TMPFILE), so a save cut short, even by SIGKILL, leaves nothing
 // behind; elsewhere it is a hidden .glyph13-XXXXXX file, removed when SIGINT, SIGTERM or SIGHUP
 // end the program during the save. Each temporary file is locked while its save lives, so that a
-// later save can tell a stale one (its program died) and remove it. Every operation first asks
-// the fault check whether it is to fail, so that tests can make each one fail in turn.
+// later save can tell a stale one (its program died) and remove it. Every operation up to the
+// rename first asks the fault check whether it is to fail, so that tests can make each one fail
+// in turn and see the old file stay.
 #include <dirent.h>
 #include <fcntl.h>
 #include <libgen.h>
@@ -224,11 +225,16 @@ bool put_in_place(file_stream& file) {
   return std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
 }
 
-void sync_folder(const std::string& name) {
+// Makes the rename itself durable by syncing the folder that holds the name. A folder that
+// cannot be opened, or whose file system has no such sync, leaves that to the system; a sync that
+// fails means the rename may not be stored, and in the browser's storage it is not: the storage
+// keeps the old file then, so the save has failed.
+bool sync_folder(const std::string& name) {
   const int folder = open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY);
-  if (folder < 0) return;
-  fsync(folder);  // makes the rename itself durable; a failure here leaves a complete file either way
+  if (folder < 0) return true;
+  const bool synced = fsync(folder) == 0 || errno == EINVAL || errno == ENOTSUP;
   close(folder);
+  return synced;
 }
 
 file_fault_check fault_check = nullptr;
@@ -339,8 +345,8 @@ bool file_commit(file_stream* file) {
   ok = ok && !fails() && fsync(fileno(file->file)) == 0;
   const bool close_fails = fails();
   ok = std::fclose(file->file) == 0 && !close_fails && ok;  // closed in any case
-  ok = ok && !fails() && put_in_place(*file);
-  if (ok) sync_folder(file->target);
-  end_replace(file, ok);
+  const bool in_place = ok && !fails() && put_in_place(*file);
+  ok = in_place && sync_folder(file->target);
+  end_replace(file, in_place);
   return ok;
 }

@@ -115,26 +115,33 @@ test('a saved font is there after the page is loaded again', () =>
     assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), fs.readFileSync(path.join(folder, 'fnt8x8.fnt')));
   }));
 
-test('a refused write of the storage says so and keeps the old font', () =>
-  withEditor(async (page) => {
-    await page.evaluate(() => {
-      const put = IDBObjectStore.prototype.put;
-      window.restoreStorage = () => {
-        IDBObjectStore.prototype.put = put;
-      };
-      IDBObjectStore.prototype.put = function refusedPut(...args) {
-        const request = put.apply(this, args);
-        this.transaction.abort();  // as the browser does when the storage is full
-        return request;
-      };
-    });
-    await h.perform(page, [{ keys: [' ', 's'] }]);
-    assert.match(await h.statusText(page), /^Unable to write fnt8x8/);
-    await page.evaluate(() => window.restoreStorage());
-    await page.reload();
-    await h.settle(page);
-    await h.assertPageShows(page, h.editorFolder(), [], 'after the reload');
-  }));
+// A save stores the complete temporary file in one storage transaction and the rename in the
+// next: either refused (as the browser does when the storage is full), the save must say it
+// failed, and the storage keep the old font.
+for (const [what, firstRefused] of [['a refused write of the storage', 1], ['a refused storing of the rename', 2]]) {
+  test(`${what} says so and keeps the old font`, () =>
+    withEditor(async (page) => {
+      await page.evaluate((refusedFrom) => {
+        const put = IDBObjectStore.prototype.put;
+        const transactions = new Set();
+        window.restoreStorage = () => {
+          IDBObjectStore.prototype.put = put;
+        };
+        IDBObjectStore.prototype.put = function refusedPut(...args) {
+          const request = put.apply(this, args);
+          transactions.add(this.transaction);
+          if (transactions.size >= refusedFrom) this.transaction.abort();
+          return request;
+        };
+      }, firstRefused);
+      await h.perform(page, [{ keys: [' ', 's'] }]);
+      assert.match(await h.statusText(page), /^Unable to write fnt8x8/);
+      await page.evaluate(() => window.restoreStorage());
+      await page.reload();
+      await h.settle(page);
+      await h.assertPageShows(page, h.editorFolder(), [], 'after the reload');
+    }));
+}
 
 test('ESC ends the editor and "Start again" starts it on the saved files', () =>
   withEditor(async (page) => {
