@@ -9,11 +9,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "convert.h"
@@ -63,6 +63,25 @@ inline std::string font_round_trip(const font_data& font, font_reader read, font
   return "";
 }
 
+// Whether a fingerprint is met for the first time, kept in a fixed table: memory taken during
+// one input and not given back before the next looks like a leak to libFuzzer, which then runs
+// the input again to look for it, at great cost. A table half full starts afresh.
+inline bool first_time(uint64_t print) {
+  constexpr size_t slots = size_t{1} << 21;
+  static std::array<uint64_t, slots> table;  // 0: an empty slot
+  static size_t used = 0;
+  if (print == 0) print = 1;
+  if (used > slots / 2) table.fill(0), used = 0;
+  for (size_t i = print & (slots - 1);; i = (i + 1) & (slots - 1)) {
+    if (table[i] == print) return false;
+    if (table[i] == 0) {
+      table[i] = print;
+      ++used;
+      return true;
+    }
+  }
+}
+
 // A fingerprint of everything a writer takes from a font: its glyphs and its Unicode table.
 inline uint64_t fingerprint(const font_data& font) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -86,9 +105,7 @@ inline uint64_t fingerprint(const font_data& font) {
 // before (a blank one, or the corpus's with a byte changed where the reader skips it), so each is
 // made once: the round trip of a whole font costs many times the reading of an input.
 inline bool round_trip_is_new(const font_data& font, font_reader read) {
-  static std::unordered_set<uint64_t> made;
-  if (made.size() > 1000000) made.clear();
-  return made.insert(fingerprint(font) ^ reinterpret_cast<uintptr_t>(read)).second;
+  return first_time(fingerprint(font) ^ reinterpret_cast<uintptr_t>(read));
 }
 
 // The input read under each set of options; the first font read makes the round trip.
@@ -180,11 +197,9 @@ using palette_writer = bool (*)(const palette_data&, const options&, std::string
 
 // Whether this reader's round trip of this palette is still to be made; see round_trip_is_new.
 inline bool palette_round_trip_is_new(const palette_data& pal, palette_reader read) {
-  static std::unordered_set<std::string> made;
-  if (made.size() > 100000) made.clear();
-  std::string key(pal.begin(), pal.end());
-  key.append(reinterpret_cast<const char*>(&read), sizeof read);
-  return made.insert(key).second;
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (uint8_t v : pal) h = (h ^ v) * 1099511628211ull;
+  return first_time(h ^ reinterpret_cast<uintptr_t>(read));
 }
 
 inline std::string check_palette_reader(const input& in, palette_reader read, palette_writer write) {
@@ -229,14 +244,17 @@ inline std::string picture_from(const uint8_t* data, size_t size) {
   const uint32_t width = side, height = side + (data[0] >> 7);
   const uint32_t block = 1 + data[2] % 24, colours = 1 + data[3] % 4;
   const uint8_t* palette = data + 4;
-  std::vector<uint8_t> pixels(size_t{width} * height * 4);
+  std::vector<uint8_t> pixels(size_t{width} * height * 4), line(size_t{width} * 4);
   const size_t bits = (size - 20) * 8;
   for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const size_t b = bits == 0 ? 0 : (2 * ((y / block) * (width / block + 1) + x / block)) % bits;
-      const uint32_t index = bits == 0 ? 0 : ((data[20 + b / 8] >> (b % 8)) & 3) % colours;
-      std::copy(palette + 4 * index, palette + 4 * index + 4, &pixels[4 * (size_t{y} * width + x)]);
+    if (y % block == 0) {  // a new row of blocks: its pixel row, made once for all its rows
+      for (uint32_t x = 0; x < width; ++x) {
+        const size_t b = bits == 0 ? 0 : (2 * ((y / block) * (width / block + 1) + x / block)) % bits;
+        const uint32_t index = bits == 0 ? 0 : ((data[20 + b / 8] >> (b % 8)) & 3) % colours;
+        std::copy(palette + 4 * index, palette + 4 * index + 4, &line[4 * x]);
+      }
     }
+    std::copy(line.begin(), line.end(), pixels.begin() + 4 * static_cast<std::ptrdiff_t>(y) * width);
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -22,17 +22,27 @@ bool is_blank(const glyph& g) {
 }
 
 // In a row byte the msb order puts the leftmost pixel in bit 7; in a column byte it puts the top
-// pixel in bit 7. The lsb orders put them in bit 0.
+// pixel in bit 7. The lsb orders put them in bit 0. The eight bytes are read as one 64-bit word,
+// byte i in bits 8i to 8i + 7, and turned with a few masked shifts: the probe reads every glyph
+// of a file many times over.
 glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order) {
-  glyph g{};
-  for (int i = 0; i < cell_rows; ++i) {
-    const uint8_t byte = order == bit_order::msb ? reverse_bits(bytes[i]) : bytes[i];
-    if (run == byte_run::row) {
-      g[i] = byte;
-    } else {
-      for (int row = 0; row < cell_rows; ++row) g[row] |= static_cast<uint8_t>((byte >> row & 1) << i);
-    }
+  uint64_t w = 0;
+  for (int i = 0; i < cell_rows; ++i) w |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  if (order == bit_order::msb) {  // each byte mirrored
+    w = (w >> 1 & 0x5555555555555555ull) | (w & 0x5555555555555555ull) << 1;
+    w = (w >> 2 & 0x3333333333333333ull) | (w & 0x3333333333333333ull) << 2;
+    w = (w >> 4 & 0x0F0F0F0F0F0F0F0Full) | (w & 0x0F0F0F0F0F0F0F0Full) << 4;
   }
+  if (run == byte_run::column) {  // bit 8i + j to bit 8j + i: the 8x8 bits turned about their diagonal
+    uint64_t t = 0x0F0F0F0F00000000ull & (w ^ w << 28);
+    w ^= t ^ t >> 28;
+    t = 0x3333000033330000ull & (w ^ w << 14);
+    w ^= t ^ t >> 14;
+    t = 0x5500550055005500ull & (w ^ w << 7);
+    w ^= t ^ t >> 7;
+  }
+  glyph g;
+  for (int row = 0; row < cell_rows; ++row) g[row] = static_cast<uint8_t>(w >> (8 * row));
   return g;
 }
 

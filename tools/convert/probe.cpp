@@ -6,6 +6,7 @@
 // pixel's shift and a pixel's thickness, and whether the cell's edges fall where fonts keep them.
 // A mirrored or transposed reading scores far lower, and so does one a byte off.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <bit>
 #include <cmath>
@@ -41,9 +42,11 @@ board shifted(board b, int dx, int dy) {
   return dy > 0 ? b << 8 : dy < 0 ? b >> 8 : b;
 }
 
-// A letter as drawn, and drawn bold (each pixel doubled to the right, as the VGA's fonts are).
+// A letter as drawn, and drawn bold (each pixel doubled to the right, as the VGA's fonts are),
+// with the ink of each.
 struct reference {
   board shapes[2];
+  int inks[2];
 };
 
 std::vector<reference> reference_letters() {
@@ -51,19 +54,32 @@ std::vector<reference> reference_letters() {
   for (const char* c = letters; *c != '\0'; ++c) {
     glyph g;
     for (int row = 0; row < cell_rows; ++row) g[row] = console_font[static_cast<uint8_t>(*c)][row];
-    const board shape = board_of(g);
-    refs.push_back({{shape, shape | shifted(shape, 1, 0)}});
+    const board shape = board_of(g), bold = shape | shifted(shape, 1, 0);
+    refs.push_back({{shape, bold}, {std::popcount(shape), std::popcount(bold)}});
   }
   return refs;
 }
 
-// The correlation of the pixels of two glyphs: 1 when they are the same, 0 or less when they have
-// no more in common than chance would give.
-double correlation(board a, board b) {
-  const double a1 = std::popcount(a), a0 = 64 - a1, b1 = std::popcount(b), b0 = 64 - b1;
-  if (a1 == 0 || a0 == 0 || b1 == 0 || b0 == 0) return 0;
-  const double both = std::popcount(a & b), neither = std::popcount(~a & ~b);
-  return (both * neither - (a1 - both) * (b1 - both)) / std::sqrt(a1 * a0 * b1 * b0);
+// The divisor of the correlation of glyphs of a and b pixels of ink: the root of the product of
+// their ink and paper counts, for every pair of counts, worked out once.
+using root_table = std::array<std::array<double, 65>, 65>;
+const root_table& correlation_roots() {
+  static const root_table roots = [] {
+    root_table t{};
+    for (int a = 0; a <= 64; ++a) {
+      for (int b = 0; b <= 64; ++b) t[a][b] = std::sqrt(static_cast<double>(a) * (64 - a) * b * (64 - b));
+    }
+    return t;
+  }();
+  return roots;
+}
+
+// The correlation of the pixels of two glyphs with a_ink and b_ink pixels of ink: 1 when they are
+// the same, 0 or less when they have no more in common than chance would give.
+double correlation(board a, int a_ink, board b, int b_ink, const root_table& roots) {
+  if (a_ink == 0 || a_ink == 64 || b_ink == 0 || b_ink == 64) return 0;
+  const double a1 = a_ink, b1 = b_ink, both = std::popcount(a & b), neither = 64 - a1 - b1 + both;
+  return (both * neither - (a1 - both) * (b1 - both)) / roots[a_ink][b_ink];
 }
 
 // A shift costs a little, so that of two readings that line up alike the one that needs none wins.
@@ -71,11 +87,17 @@ constexpr double shift_cost = 0.03;
 
 // How alike a glyph is to a letter, drawn plain or bold, at the best shift of a pixel: 0 to 1.
 double likeness(board candidate, const reference& ref) {
+  const root_table& roots = correlation_roots();
   double best = 0;
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       const double cost = shift_cost * (std::abs(dx) + std::abs(dy));
-      for (board shape : ref.shapes) best = std::max(best, correlation(shifted(candidate, dx, dy), shape) - cost);
+      const board moved = shifted(candidate, dx, dy);
+      const int ink = std::popcount(moved);
+      for (int k = 0; k < 2; ++k) {
+        const double alike = correlation(moved, ink, ref.shapes[k], ref.inks[k], roots) - cost;
+        if (best < alike) best = alike;
+      }
     }
   }
   return best;
