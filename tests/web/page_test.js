@@ -5,8 +5,11 @@
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { after, before, test } = require('node:test');
 const h = require('./harness.js');
+
+const debianPsf = '/usr/share/consolefonts/Lat15-VGA8.psf.gz';
 
 let session = null;
 before(async () => {
@@ -156,19 +159,31 @@ test('ESC ends the editor and "Start again" starts it on the saved files', () =>
     await h.assertPageShows(page, folder, [], 'after "Start again"');
   }));
 
-test('a Debian PSF opened through the page gives its glyphs', () =>
-  withEditor(async (page) => {
-    const psf = '/usr/share/consolefonts/Lat15-VGA8.psf.gz';
-    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
-    await chooser.accept([psf]);
-    await page.waitForFunction(() => /is now fnt8x8/.test(document.getElementById('status').textContent),
-      { timeout: h.timeout });
-    await h.settle(page);
-    const folder = h.editorFolder();
-    const expected = h.convertNative(psf, path.join(folder, 'fnt8x8.fnt'));
-    assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), expected);
-    await h.assertPageShows(page, folder, [], 'after opening the PSF');
-  }));
+// A Debian PSF as it comes, and the same font as two gzip members one after the other (as `cat`
+// of two gzip files makes it), which the converter reads as one file.
+function twoMemberCopy(psf) {
+  const font = zlib.gunzipSync(fs.readFileSync(psf));
+  const half = Math.floor(font.length / 2);
+  const file = path.join(h.tempFolder('members'), 'two-members.psf.gz');
+  fs.writeFileSync(file, Buffer.concat([zlib.gzipSync(font.subarray(0, half)), zlib.gzipSync(font.subarray(half))]));
+  return file;
+}
+
+for (const [what, file] of [['a Debian PSF', () => debianPsf], ['a PSF of two gzip members', () => twoMemberCopy(debianPsf)]]) {
+  test(`${what} opened through the page gives its glyphs`, () =>
+    withEditor(async (page) => {
+      const psf = file();
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
+      await chooser.accept([psf]);
+      await page.waitForFunction(() => /is now fnt8x8/.test(document.getElementById('status').textContent),
+        { timeout: h.timeout });
+      await h.settle(page);
+      const folder = h.editorFolder();
+      const expected = h.convertNative(psf, path.join(folder, 'fnt8x8.fnt'));
+      assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), expected);
+      await h.assertPageShows(page, folder, [], `after opening ${what}`);
+    }));
+}
 
 test('a file the converter cannot read leaves the font as it was, with the converter\'s message', () =>
   withEditor(async (page) => {

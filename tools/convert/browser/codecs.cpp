@@ -22,26 +22,41 @@ char browser_message[128];  // what the browser said of the last thing it refuse
 }  // namespace
 
 // The bytes through one of the browser's codecs, the result in a block of malloc: gzip unpacked
-// or packed, or width x height RGBA pixels encoded as PNG.
+// or packed, or width x height RGBA pixels encoded as PNG; used says how many bytes it took.
+// The browser unpacks one gzip member and refuses anything after it, so when it refuses the whole,
+// the first member is the one start of the bytes, up to where another member could begin, that it
+// unpacks alone; the rest is left for the next call, as zlib leaves it.
 enum class codec { gunzip = 0, gzip = 1, png = 2 };
 EM_ASYNC_JS(int, js_code_bytes, (int which, const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                                 uint8_t** result, size_t* result_size, char* message, size_t message_size), {
+                                 uint8_t** result, size_t* result_size, size_t* used, char* message,
+                                 size_t message_size), {
   try {
     const input = HEAPU8.slice(data, data + size);
-    let output;
+    const stream = async (bytes) => new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(
+      which ? new CompressionStream('gzip') : new DecompressionStream('gzip'))).arrayBuffer());
+    let bytes, taken = input.length;
     if (which === 2) {
       const canvas = new OffscreenCanvas(width, height);
       canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(input.buffer), width, height), 0, 0);
-      output = await canvas.convertToBlob({ type: 'image/png' });
+      bytes = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer());
     } else {
-      const stream = new Blob([input]).stream();
-      output = new Response(stream.pipeThrough(which ? new CompressionStream('gzip') : new DecompressionStream('gzip')));
+      try {
+        bytes = await stream(input);
+      } catch (whole) {
+        if (which !== 0) throw whole;
+        for (let end = 18; !bytes && end + 3 <= input.length; ++end) {
+          if (input[end] !== 0x1F || input[end + 1] !== 0x8B || input[end + 2] !== 8) continue;
+          bytes = await stream(input.subarray(0, end)).catch(() => null);
+          taken = end;
+        }
+        if (!bytes) throw whole;
+      }
     }
-    const bytes = new Uint8Array(await output.arrayBuffer());
     const block = _malloc(Math.max(bytes.length, 1));
     HEAPU8.set(bytes, block);
     HEAPU32[result >> 2] = block;
     HEAPU32[result_size >> 2] = bytes.length;
+    HEAPU32[used >> 2] = taken;
     return 1;
   } catch (error) {
     stringToUTF8(String(error.message || error), message, message_size);
@@ -104,13 +119,14 @@ bool take_input(z_stream* stream, bool pack) {
   whole_stream& s = state_of(stream);
   s.done = true;
   const int which = static_cast<int>(pack ? codec::gzip : codec::gunzip);
-  if (!js_code_bytes(which, stream->next_in, stream->avail_in, 0, 0, &s.bytes, &s.size, browser_message,
+  size_t used = 0;
+  if (!js_code_bytes(which, stream->next_in, stream->avail_in, 0, 0, &s.bytes, &s.size, &used, browser_message,
                      sizeof browser_message)) {
     stream->msg = browser_message;
     return false;
   }
-  stream->next_in += stream->avail_in;
-  stream->avail_in = 0;
+  stream->next_in += used;
+  stream->avail_in -= static_cast<uInt>(used);
   return true;
 }
 
@@ -242,9 +258,9 @@ int png_image_write_to_memory(png_image* image, void* memory, png_alloc_size_t* 
   if (image->opaque == nullptr) {
     const std::vector<uint8_t> rgba = rgba_of(image, static_cast<const uint8_t*>(buffer));
     uint8_t* file = nullptr;
-    size_t size = 0;
+    size_t size = 0, used = 0;
     if (!js_code_bytes(static_cast<int>(codec::png), rgba.data(), rgba.size(), image->width, image->height, &file, &size,
-                       browser_message, sizeof browser_message)) {
+                       &used, browser_message, sizeof browser_message)) {
       return refuse(image, browser_message);
     }
     image->opaque = new (std::nothrow) std::vector<uint8_t>(file, file + size);
