@@ -684,11 +684,22 @@ void backend_move_pointer(uint16_t x, uint16_t y) {
 
 void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
 
+// Moves the emulated display on to the start of the retrace that ends the frame it is drawing.
+int64_t begin_retrace_now() {
+  const int64_t now = units_now();
+  mode_start -= std::chrono::nanoseconds((phase_start(phase_at(now) + 1) - now) / units_per_ns + 1);
+  return phase_at(units_now());
+}
+
 // A read in the same phase as the previous read sleeps until the display moves on, so each change
 // of the bit is seen exactly once and a busy wait for the retrace costs no processor time. When a
-// retrace begins the picture is presented, so what was drawn shows within one frame.
+// retrace begins the picture is presented, so what was drawn shows within one frame. A wait for a
+// retrace while a key or a button change waits to be read ends at once: the retrace comes early,
+// so that a colour step never holds up the answer to a person by up to a frame. The colours and
+// the picture go through the same steps either way; only the display's timing gives way.
 bool backend_retrace_bit() {
   int64_t phase = phase_at(units_now());
+  if (phase == last_read_phase && phase % 2 == 0 && (button_changed || key_waiting())) phase = begin_retrace_now();
   while (phase == last_read_phase) {
     sleep_until_units(phase_start(phase + 1));
     phase = phase_at(units_now());
