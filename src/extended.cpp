@@ -107,10 +107,17 @@ uint8_t load_font_file() {
   return done;
 }
 
+// A save that failed may still have put its file in place (when only the folder sync after the
+// rename failed), so the file on disk afterwards is this editor's own either way: it is noted,
+// and the next save does not ask about it.
 uint8_t save_font_file() {
   if (!may_overwrite(font_on_disk, font_file_name())) return 0;
   const uint8_t done = font_by_name ? write_font_document() : save(font_file);
-  if (done) remember_font_file();
+  if (done) {
+    remember_font_file();
+  } else {
+    font_on_disk = file_fingerprint_of(font_file_name().c_str());
+  }
   return done;
 }
 
@@ -123,7 +130,11 @@ uint8_t load_palette_file() {
 uint8_t save_palette_file() {
   if (!may_overwrite(palette_on_disk, palette_file_name())) return 0;
   const uint8_t done = palette_by_name ? write_palette_document() : write_palette(palette_file);
-  if (done) remember_palette_file();
+  if (done) {
+    remember_palette_file();
+  } else {
+    palette_on_disk = file_fingerprint_of(palette_file_name().c_str());
+  }
   return done;
 }
 

@@ -119,24 +119,29 @@ test('a saved font is there after the page is loaded again', () =>
   }));
 
 // A save stores the complete temporary file in one storage transaction and the rename in the
-// next: either refused (as the browser does when the storage is full), the save must say it
-// failed, and the storage keep the old font.
+// next. From the transaction numbered refusedFrom on, the storage refuses every write, as the
+// browser does when it is full, until window.restoreStorage() is called.
+async function refuseStorage(page, refusedFrom) {
+  await page.evaluate((from) => {
+    const put = IDBObjectStore.prototype.put;
+    const transactions = new Set();
+    window.restoreStorage = () => {
+      IDBObjectStore.prototype.put = put;
+    };
+    IDBObjectStore.prototype.put = function refusedPut(...args) {
+      const request = put.apply(this, args);
+      transactions.add(this.transaction);
+      if (transactions.size >= from) this.transaction.abort();
+      return request;
+    };
+  }, refusedFrom);
+}
+
+// Either transaction refused, the save must say it failed, and the storage keep the old font.
 for (const [what, firstRefused] of [['a refused write of the storage', 1], ['a refused storing of the rename', 2]]) {
   test(`${what} says so and keeps the old font`, () =>
     withEditor(async (page) => {
-      await page.evaluate((refusedFrom) => {
-        const put = IDBObjectStore.prototype.put;
-        const transactions = new Set();
-        window.restoreStorage = () => {
-          IDBObjectStore.prototype.put = put;
-        };
-        IDBObjectStore.prototype.put = function refusedPut(...args) {
-          const request = put.apply(this, args);
-          transactions.add(this.transaction);
-          if (transactions.size >= refusedFrom) this.transaction.abort();
-          return request;
-        };
-      }, firstRefused);
+      await refuseStorage(page, firstRefused);
       await h.perform(page, [{ keys: [' ', 's'] }]);
       assert.match(await h.statusText(page), /^Unable to write fnt8x8/);
       await page.evaluate(() => window.restoreStorage());
@@ -145,6 +150,24 @@ for (const [what, firstRefused] of [['a refused write of the storage', 1], ['a r
       await h.assertPageShows(page, h.editorFolder(), [], 'after the reload');
     }));
 }
+
+// The refused rename left the editor's own new file in the page's folder, so the extended mode's
+// next save finds no other program's change to ask about ("File changed on disk"): it saves, and
+// the font is kept.
+test('in the extended mode, a save after a refused storing of the rename asks nothing and is kept', () =>
+  withEditor(async (page) => {
+    await refuseStorage(page, 2);
+    const steps = [{ keys: [' ', 's'] }];
+    await h.perform(page, steps);
+    assert.match(await h.statusText(page), /^Unable to write fnt8x8/);
+    await page.evaluate(() => window.restoreStorage());
+    await h.perform(page, [{ keys: ['s'] }]);
+    await page.reload();
+    await h.settle(page);
+    const folder = h.editorFolder();
+    h.replay(folder, steps, '--extended');  // saves as the page's second save did
+    await h.assertPageShows(page, folder, [], 'after the reload', '--extended');
+  }, ''));
 
 test('ESC ends the editor and "Start again" starts it on the saved files', () =>
   withEditor(async (page) => {
