@@ -205,10 +205,30 @@ void put_rotated(int16_t scrn_x, int16_t scrn_y, const uint8_t* image, uint8_t o
   }
 }
 
+namespace {
+
+// Puts rows whole rows of a 16-pixel-wide block at (x, y), then the first count pixels of the
+// row after them. A block wholly on the screen is copied a row at a time, 16 bytes each; one
+// partly off it goes through the image blit's clipping.
+void put_block(int x, int y, const uint8_t* block, int rows, int count) {
+  const int last_row = y + rows + (count > 0 ? 1 : 0);  // the row after the block's last
+  if (x >= 0 && x <= screen_width - 16 && y >= 0 && last_row <= screen_height) [[likely]] {
+    uint8_t* target = screen + screen_width * y + x;
+    for (int r = 0; r < rows; ++r) std::memcpy(target + screen_width * r, block + 16 * r, 16);
+    if (count > 0) std::memcpy(target + screen_width * rows, block + 16 * rows, count);
+    return;
+  }
+  put_image(static_cast<int16_t>(x), static_cast<int16_t>(y), block, 16, static_cast<uint16_t>(rows), image_opaque);
+  put_image(static_cast<int16_t>(x), static_cast<int16_t>(y + rows), block + 16 * rows, static_cast<uint16_t>(count), 1,
+            image_opaque);
+}
+
+}  // namespace
+
 void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
   // The image is laid out 64 rows at a time in a block, each run as 16-byte stores of its colour
   // from where it starts, which the next run overwrites from where this one ends; a full block
-  // goes to the screen as one 16-pixel-wide image, clipped once.
+  // goes to the screen as one 16-pixel-wide image.
   constexpr int block_rows = 64, block_size = 16 * block_rows;
   uint8_t block[2 * block_size + 16];  // a block and the longest run past its end
   int filled = 0;                      // pixels laid out in the block
@@ -222,15 +242,13 @@ void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
     }
     filled += run[0];
     if (filled < block_size) [[likely]] continue;
-    put_image(x, static_cast<int16_t>(top), block, 16, block_rows, image_opaque);
+    put_block(x, top, block, block_rows, 0);
     top += block_rows;
     if (top >= screen_height) return;  // rows only grow: the rest lies below the screen
     filled -= block_size;
     std::memcpy(block, block + block_size, filled);
   }
-  const int rows = filled / 16;  // the last rows, the last of them perhaps partial
-  put_image(x, static_cast<int16_t>(top), block, 16, static_cast<uint16_t>(rows), image_opaque);
-  put_image(x, static_cast<int16_t>(top + rows), block + 16 * rows, static_cast<uint16_t>(filled % 16), 1, image_opaque);
+  put_block(x, top, block, filled / 16, filled % 16);  // the last rows, the last of them perhaps partial
 }
 
 void box(uint8_t option, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) {
