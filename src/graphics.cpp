@@ -210,7 +210,7 @@ namespace {
 // Puts rows whole rows of a 16-pixel-wide block at (x, y), then the first count pixels of the
 // row after them. A block wholly on the screen is copied a row at a time, 16 bytes each; one
 // partly off it goes through the image blit's clipping.
-void put_block(int x, int y, const uint8_t* block, int rows, int count) {
+inline void put_block(int x, int y, const uint8_t* block, int rows, int count) {
   const int last_row = y + rows + (count > 0 ? 1 : 0);  // the row after the block's last
   if (x >= 0 && x <= screen_width - 16 && y >= 0 && last_row <= screen_height) [[likely]] {
     uint8_t* target = screen + screen_width * y + x;
@@ -231,23 +231,26 @@ void put_compressed(int16_t x, int16_t y, const uint8_t* image) {
   // goes to the screen as one 16-pixel-wide image.
   constexpr int block_rows = 64, block_size = 16 * block_rows;
   uint8_t block[2 * block_size + 16];  // a block and the longest run past its end
-  int filled = 0;                      // pixels laid out in the block
+  uint8_t* const full = block + block_size;
+  uint8_t* at = block;                 // where the next run is laid out
   int top = y;                         // the screen row of the block's first row
   for (const uint8_t* run = image; run[0] != 0; run += 2) {
-    uint8_t* at = block + filled;
+    const int count = run[0];
     const auto& color = color_rows[run[1]];
     std::memcpy(at, &color, 16);
-    if (run[0] > 16) [[unlikely]] {
-      for (int i = 16; i < run[0]; i += 16) std::memcpy(at + i, &color, 16);
+    if (count > 16) [[unlikely]] {
+      for (int i = 16; i < count; i += 16) std::memcpy(at + i, &color, 16);
     }
-    filled += run[0];
-    if (filled < block_size) [[likely]] continue;
+    at += count;
+    if (at < full) [[likely]] continue;
     put_block(x, top, block, block_rows, 0);
     top += block_rows;
     if (top >= screen_height) return;  // rows only grow: the rest lies below the screen
-    filled -= block_size;
-    std::memcpy(block, block + block_size, filled);
+    const auto past = at - full;
+    std::memcpy(block, full, past);
+    at = block + past;
   }
+  const auto filled = static_cast<int>(at - block);
   put_block(x, top, block, filled / 16, filled % 16);  // the last rows, the last of them perhaps partial
 }
 
