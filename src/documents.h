@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// Reads the font file name into glyphs; notes gets what the reading noted (lines), or the error.
+// Reads the font file name into glyphs; message gets what the reading noted (lines), or the error.
 bool open_font_document(const char* name, uint8_t* glyphs, std::string& message);
 bool reread_font_document(uint8_t* glyphs, std::string& message);  // the same file, read again
 // Writes glyphs to the file in its own format. A format that cannot be written back (raw with a

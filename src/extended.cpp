@@ -90,13 +90,16 @@ std::string palette_file_name() {
   return palette_by_name ? palette_document_name() : std::string(path) + palette_file + ".pal";
 }
 
+void note_font_on_disk() { font_on_disk = file_fingerprint_of(font_file_name().c_str()); }
+void note_palette_on_disk() { palette_on_disk = file_fingerprint_of(palette_file_name().c_str()); }
+
 void remember_font_file() {
   copy_glyphs(file_glyphs);
-  font_on_disk = file_fingerprint_of(font_file_name().c_str());
+  note_font_on_disk();
 }
 void remember_palette_file() {
   std::memcpy(file_palette, palette, palette_size);
-  palette_on_disk = file_fingerprint_of(palette_file_name().c_str());
+  note_palette_on_disk();
 }
 
 bool may_overwrite(const file_fingerprint& seen, const std::string& name);  // with the questions, below
@@ -107,17 +110,14 @@ uint8_t load_font_file() {
   return done;
 }
 
-// A save that failed may still have put its file in place (when only the folder sync after the
-// rename failed), so the file on disk afterwards is this editor's own either way: it is noted,
-// and the next save does not ask about it.
+// After a save the file on disk is noted again even when the save failed: it may still have put
+// its file in place (when only the folder sync after the rename failed), and that file is this
+// editor's own, which the next save need not ask about.
 uint8_t save_font_file() {
   if (!may_overwrite(font_on_disk, font_file_name())) return 0;
   const uint8_t done = font_by_name ? write_font_document() : save(font_file);
-  if (done) {
-    remember_font_file();
-  } else {
-    font_on_disk = file_fingerprint_of(font_file_name().c_str());
-  }
+  if (done) copy_glyphs(file_glyphs);
+  note_font_on_disk();
   return done;
 }
 
@@ -130,11 +130,8 @@ uint8_t load_palette_file() {
 uint8_t save_palette_file() {
   if (!may_overwrite(palette_on_disk, palette_file_name())) return 0;
   const uint8_t done = palette_by_name ? write_palette_document() : write_palette(palette_file);
-  if (done) {
-    remember_palette_file();
-  } else {
-    palette_on_disk = file_fingerprint_of(palette_file_name().c_str());
-  }
+  if (done) std::memcpy(file_palette, palette, palette_size);
+  note_palette_on_disk();
   return done;
 }
 
