@@ -30,6 +30,14 @@ void deliver_mouse_events();                 // calls the event handler for even
                                              // unless interrupts are masked
 void read_wall_clock(timeb* reading);        // the system's clock, for backends whose ftime is the real time
 
+// The emulated 70 Hz display of the window and the page, timed from the moment the mode was
+// entered in units of 1/70 ns, so that a frame is exactly 10^9 units. Phase 2n is the drawing
+// part of frame n, phase 2n + 1 its last half millisecond, the vertical retrace.
+inline constexpr int64_t display_units_per_ns = 70;
+int64_t display_phase_at(int64_t units);     // the phase under way at that time
+int64_t display_phase_start(int64_t phase);  // the time the phase begins
+int display_ms_to_next_frame(int64_t units); // whole milliseconds until the next frame, at least 1
+
 // The machine's memory: allocate_zeroed and release of platform.h, the same for every backend,
 // with the faults a test asks for through its backend's test API.
 void faults_reset();                         // counts zero, nothing fails; file operations counted

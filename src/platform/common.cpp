@@ -169,3 +169,27 @@ void read_wall_clock(timeb* reading) {
   reading->time = static_cast<int32_t>(ms / 1000);
   reading->millitm = static_cast<uint16_t>(ms % 1000);
 }
+
+// ---- The emulated 70 Hz display ----
+
+namespace {
+
+constexpr int64_t frame_units = 1'000'000'000;
+constexpr int64_t retrace_units = 500'000 * display_units_per_ns;  // the last 0.5 ms of each frame
+
+}  // namespace
+
+int64_t display_phase_at(int64_t units) {
+  const int64_t frame = units / frame_units;
+  return 2 * frame + (units % frame_units >= frame_units - retrace_units ? 1 : 0);
+}
+
+int64_t display_phase_start(int64_t phase) {
+  const int64_t frame_begin = phase / 2 * frame_units;
+  return phase % 2 == 0 ? frame_begin : frame_begin + frame_units - retrace_units;
+}
+
+int display_ms_to_next_frame(int64_t units) {
+  const int64_t left_ns = ((units / frame_units + 1) * frame_units - units) / display_units_per_ns;
+  return static_cast<int>(left_ns / 1'000'000 + 1);
+}

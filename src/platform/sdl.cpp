@@ -103,43 +103,23 @@ void choose_presenting_way() {
 }
 
 // ---- The emulated 70 Hz display ----
-// Time is counted in 1/70 ns since the mode was entered, so that a frame is exactly 10^9 units.
+// Its phases are the shared part's (backend.h); this clock counts from the mode's start.
 
 using steady = std::chrono::steady_clock;
-constexpr int64_t frame_units = 1'000'000'000;
-constexpr int64_t units_per_ns = 70;
-constexpr int64_t retrace_units = 500'000 * units_per_ns;  // the last 0.5 ms of each frame
 
 steady::time_point mode_start = steady::now();
 
 int64_t units_now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - mode_start).count() *
-         units_per_ns;
-}
-
-// The display alternates between drawing (even phases) and retrace (odd phases): phase 2n is the
-// drawing part of frame n, phase 2n+1 its retrace.
-int64_t phase_at(int64_t units) {
-  const int64_t frame = units / frame_units;
-  return 2 * frame + (units % frame_units >= frame_units - retrace_units ? 1 : 0);
-}
-
-int64_t phase_start(int64_t phase) {
-  const int64_t frame_begin = phase / 2 * frame_units;
-  return phase % 2 == 0 ? frame_begin : frame_begin + frame_units - retrace_units;
+         display_units_per_ns;
 }
 
 void sleep_until_units(int64_t units) {
-  const int64_t ns = (units + units_per_ns - 1) / units_per_ns;
+  const int64_t ns = (units + display_units_per_ns - 1) / display_units_per_ns;
   std::this_thread::sleep_until(mode_start + std::chrono::nanoseconds(ns));
 }
 
-// Milliseconds until the next frame begins, at least 1.
-int ms_to_next_frame() {
-  const int64_t now = units_now();
-  const int64_t left_ns = ((now / frame_units + 1) * frame_units - now) / units_per_ns;
-  return static_cast<int>(left_ns / 1'000'000 + 1);
-}
+int ms_to_next_frame() { return display_ms_to_next_frame(units_now()); }
 
 int64_t last_read_phase = -1;  // the phase the input status port last showed
 
@@ -687,8 +667,9 @@ void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
 // Moves the emulated display on to the start of the retrace that ends the frame it is drawing.
 int64_t begin_retrace_now() {
   const int64_t now = units_now();
-  mode_start -= std::chrono::nanoseconds((phase_start(phase_at(now) + 1) - now) / units_per_ns + 1);
-  return phase_at(units_now());
+  const int64_t ahead = display_phase_start(display_phase_at(now) + 1) - now;
+  mode_start -= std::chrono::nanoseconds(ahead / display_units_per_ns + 1);
+  return display_phase_at(units_now());
 }
 
 // A read in the same phase as the previous read sleeps until the display moves on, so each change
@@ -698,11 +679,11 @@ int64_t begin_retrace_now() {
 // so that a colour step never holds up the answer to a person by up to a frame. The colours and
 // the picture go through the same steps either way; only the display's timing gives way.
 bool backend_retrace_bit() {
-  int64_t phase = phase_at(units_now());
+  int64_t phase = display_phase_at(units_now());
   if (phase == last_read_phase && phase % 2 == 0 && (button_changed || key_waiting())) phase = begin_retrace_now();
   while (phase == last_read_phase) {
-    sleep_until_units(phase_start(phase + 1));
-    phase = phase_at(units_now());
+    sleep_until_units(display_phase_start(phase + 1));
+    phase = display_phase_at(units_now());
   }
   last_read_phase = phase;
   const bool retrace = phase % 2 == 1;

@@ -12,7 +12,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -42,27 +41,13 @@ namespace {
 bool display_open = false;
 
 // ---- The emulated 70 Hz display ----
-// The display alternates between drawing (even phases) and retrace (odd phases): phase 2n is the
-// drawing part of frame n, phase 2n+1 its last half millisecond, the retrace.
+// Its phases are the shared part's (backend.h); this clock counts from the mode's start.
 
-constexpr double frame_ms = 1000.0 / 70;
-constexpr double retrace_ms = 0.5;
 double mode_start_ms = 0;
 int64_t last_read_phase = -1;  // the phase the input status port last showed
 
-double ms_since_mode_start() { return emscripten_get_now() - mode_start_ms; }
-
-int64_t phase_at(double ms) {
-  const auto frame = static_cast<int64_t>(ms / frame_ms);
-  return 2 * frame + (ms - frame * frame_ms >= frame_ms - retrace_ms ? 1 : 0);
-}
-
-double phase_start(int64_t phase) { return phase / 2 * frame_ms + (phase % 2 == 1 ? frame_ms - retrace_ms : 0); }
-
-// Milliseconds until the next frame begins, at least 1.
-int ms_to_next_frame() {
-  const double now = ms_since_mode_start();
-  return std::max(1, static_cast<int>(std::ceil((std::floor(now / frame_ms) + 1) * frame_ms - now)));
+int64_t units_now() {
+  return std::llround((emscripten_get_now() - mode_start_ms) * 1'000'000 * display_units_per_ns);
 }
 
 // ---- Presenting the picture ----
@@ -322,11 +307,12 @@ void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
 // wake late, past a whole retrace: the reads then step through the phases they missed, so a wait
 // for the retrace never misses one, but never further back than the last frame.
 bool backend_retrace_bit() {
-  const int64_t now = phase_at(ms_since_mode_start());
+  const int64_t now = display_phase_at(units_now());
   if (now > last_read_phase + 2) last_read_phase += (now - last_read_phase - 1) / 2 * 2;
   const int64_t next = last_read_phase + 1;
-  const double wait = phase_start(next) - ms_since_mode_start();
-  if (wait > 0) emscripten_sleep(static_cast<unsigned>(std::ceil(wait)));
+  const int64_t wait = display_phase_start(next) - units_now();
+  const double wait_ms = static_cast<double>(wait) / (1'000'000 * display_units_per_ns);
+  if (wait_ms > 0) emscripten_sleep(static_cast<unsigned>(std::ceil(wait_ms)));
   last_read_phase = next;
   const bool retrace = next % 2 == 1;
   if (retrace && display_open) {
@@ -346,7 +332,7 @@ int16_t kbhit() {
   if (pointer_taken) return 0;  // the program reads the mouse before anything else happens
   ++idle_passes;
   request_present();
-  js_wait_for_input(ms_to_next_frame());
+  js_wait_for_input(display_ms_to_next_frame(units_now()));
   take_pointer();
   return key_waiting() ? 1 : 0;
 }
