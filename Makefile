@@ -13,15 +13,18 @@
 .PHONY: run test bench build build-asan build-release build-debian deps-run deps-test deps-deb clean fuzz soak \
   deb web serve test-web browser-tools bench-web
 
-RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev
+# build/ is the one build of make run, make test and make bench, with its tests and the drawing
+# benchmark, so make run installs what all of them need to build.
+RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev \
+  libbenchmark-dev libsdl2-gfx-dev
 DEB_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian desktop-file-utils appstream man-db
-TEST_PACKAGES := $(DEB_PACKAGES) xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev libsdl2-gfx-dev \
+TEST_PACKAGES := $(DEB_PACKAGES) xvfb xauth xdotool x11-utils imagemagick \
   console-setup-linux console-data bdf2psf pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # The page is built by Debian's emscripten, whose JavaScript optimizer finds its parser (acorn)
 # only through NODE_PATH. Its browser tests run Debian's chromium through puppeteer-core from npm
 # (npm itself comes with some builds of node, and from Debian where it did not).
-WEB_PACKAGES := emscripten node-acorn
+WEB_PACKAGES := cmake g++ make pkg-config emscripten node-acorn
 BROWSER_PACKAGES := chromium $(if $(shell command -v npm),,npm)
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 FUZZ_SECONDS ?= 60
