@@ -82,10 +82,14 @@ inline bool first_time(uint64_t print) {
   }
 }
 
+// One value more into an FNV-1a hash.
+inline void mix_into(uint64_t& h, uint64_t value) { h = (h ^ value) * 1099511628211ull; }
+constexpr uint64_t fnv_basis = 1469598103934665603ull;
+
 // A fingerprint of everything a writer takes from a font: its glyphs and its Unicode table.
 inline uint64_t fingerprint(const font_data& font) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  const auto mix = [&h](uint64_t value) { h = (h ^ value) * 1099511628211ull; };
+  uint64_t h = fnv_basis;
+  const auto mix = [&h](uint64_t value) { mix_into(h, value); };
   for (const glyph& g : font.glyphs) {
     for (uint8_t row : g) mix(row);
   }
@@ -197,8 +201,8 @@ using palette_writer = bool (*)(const palette_data&, const options&, std::string
 
 // Whether this reader's round trip of this palette is still to be made; see round_trip_is_new.
 inline bool palette_round_trip_is_new(const palette_data& pal, palette_reader read) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (uint8_t v : pal) h = (h ^ v) * 1099511628211ull;
+  uint64_t h = fnv_basis;
+  for (uint8_t v : pal) mix_into(h, v);
   return first_time(h ^ reinterpret_cast<uintptr_t>(read));
 }
 

@@ -20,10 +20,6 @@ document font_document, palette_document;
 
 const char* kind_name(kind k) { return k == kind::font ? "font" : "palette"; }
 
-bool psf2_magic(const std::vector<uint8_t>& b) {
-  return b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
-}
-
 // Reads d.name, into a fresh d, as a k, and settles how it is written back.
 bool read_document(document& d, kind k, report& r) {
   d.read_opt.input = d.name;
@@ -35,7 +31,7 @@ bool read_document(document& d, kind k, report& r) {
   d.write_opt = d.read_opt;
   d.write_opt.output = d.name;
   d.write_opt.name = base_name(d.name);
-  d.write_opt.psf2 = psf2_magic(d.in.bytes);
+  d.write_opt.psf2 = is_psf2(d.in.bytes);
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.

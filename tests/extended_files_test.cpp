@@ -145,14 +145,18 @@ TEST_F(extended_files, formats_written_whole_are_saved_back_in_their_own_format)
     const char* name;
     std::string starts;  // the first bytes of the format
   };
-  for (const kept& k : {kept{"font.fnt", ""}, {"font.f08", ""}, {"font.yaff", ""}, {"font.txt", ""},
-                        {"font.png", "\x89PNG"}, {"font.h", ""}, {"font.bdf", "STARTFONT 2.1\n"}}) {
+  for (const kept& k : {kept{"font.fnt", ""}, {"font.f08", ""}, {"font.yaff", "# glyph13 font"},
+                        {"font.txt", "# glyph13 font"}, {"font.png", "\x89PNG"}, {"font.h", "// font"},
+                        {"font.bdf", "STARTFONT 2.1\n"}}) {
     const std::string name = k.name;
     ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " fnt8x8.fnt " + name).status, 0) << name;
     ASSERT_EQ(run("key 32\nkey 115\n", k.name), 0) << name;
     EXPECT_EQ(headless_printed(), "") << name;
     const bytes saved = file_bytes(name);
     EXPECT_EQ(std::string(saved.begin(), saved.begin() + static_cast<long>(k.starts.size())), k.starts) << name;
+    if (k.starts.empty()) {
+      EXPECT_EQ(saved.size(), 2048u) << name << ": the glyphs alone";
+    }
     ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " " + name + " back.fnt").status, 0) << name;
     bytes expected = file_bytes("fnt8x8.fnt");
     expected[0] ^= 1;

@@ -107,8 +107,12 @@ TEST_F(extended_mode, a_stroke_paints_every_cell_it_enters_with_the_first_cells_
 
 TEST_F(extended_mode, a_press_on_a_button_acts_once_however_long_it_is_held) {
   const std::string save_button = mouse(150, 66, 1);
+  run_here(mouse(300, 190, 0) + "passes 2\n");
+  const long no_press = headless_file_operations();
+  headless_reset();
   run_here(save_button + "passes 1\n" + mouse(300, 190, 0) + "passes 1\n");
   const long one_pass = headless_file_operations();
+  EXPECT_GT(one_pass, no_press) << "a press of one pass saves";
   headless_reset();
   run_here(save_button + "passes 10\n" + mouse(300, 190, 0) + "passes 1\n");
   EXPECT_EQ(headless_file_operations(), one_pass);
@@ -292,7 +296,7 @@ TEST_F(extended_mode, each_transform_gives_the_expected_glyph_and_is_one_undo_st
        {"#####..#", ".......#", "###....#", ".......#", "......##", ".......#", "........", ".......#"}},
       {"shift right", "key 0 116\n", letter,
        {".######.", ".#......", ".####...", ".#......", "##......", ".#......", "........", ".#......"}},
-      {"copy, then paste over another glyph", "key 3\nkey 46\nkey 22\nkey 44\n", corner, corner},
+      {"copy, then paste over another glyph: the copied glyph stays", "key 3\nkey 46\nkey 22\nkey 44\n", corner, corner},
   };
   for (const transform& t : transforms) {
     write_file("fnt8x8.fnt", default_font());
@@ -307,9 +311,14 @@ TEST_F(extended_mode, each_transform_gives_the_expected_glyph_and_is_one_undo_st
   put_glyph(0, glyph_of(corner));
   ASSERT_EQ(run("key 3\nkey 46\nkey 22\nkey 115\n").status, 0);
   EXPECT_EQ(saved_glyph(1), picture_of(glyph_of(corner).data())) << "paste";
+  write_file("fnt8x8.fnt", default_font());
+  put_glyph(0, glyph_of(corner));
+  const std::vector<uint8_t> before_paste = file_bytes("fnt8x8.fnt");
+  ASSERT_EQ(run("key 3\nkey 46\nkey 22\nkey 26\nkey 115\n").status, 0);
+  EXPECT_EQ(file_bytes("fnt8x8.fnt"), before_paste) << "a paste is one undo step";
 }
 
-TEST_F(extended_mode, four_quarter_turns_and_two_flips_give_the_glyph_back) {
+TEST_F(extended_mode, four_quarter_turns_two_flips_each_way_and_two_inverts_give_the_glyph_back) {
   ASSERT_EQ(run("key 46\nkey 46\nkey 46\nkey 65\nkey 82\nkey 82\nkey 82\nkey 82\nkey 72\nkey 72\nkey 86\nkey 86\nkey 73\n"
                 "key 73\nkey 115\n")
                 .status,

@@ -206,6 +206,8 @@ TEST_F(safe_save, a_fifo_or_device_of_the_files_name_is_never_read_or_written) {
   run_editor({'x', 'p'});
   EXPECT_EQ(headless_printed(), "Unable to open mode13h.pal for read.\nUnable to open palette file for write.");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_symlink("mode13h.pal"));
+  EXPECT_EQ(fs::read_symlink("mode13h.pal"), "/dev/null");
   fs::remove("fnt8x8.fnt");
   fs::create_symlink("/dev/null", "fnt8x8.fnt");
   headless_reset();
@@ -274,6 +276,7 @@ TEST_F(safe_save, an_unchanged_file_is_saved_without_a_question_and_the_classic_
   EXPECT_NE(file_bytes("fnt8x8.fnt"), file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt"));
   changed_file = "fnt8x8.fnt";
   EXPECT_EQ(run_script("key 32\nkey 115\ndump saved\n", other_program_writes, replay_classic), 0);
+  EXPECT_TRUE(other_program_wrote);
   EXPECT_FALSE(overwrite_question_shown("saved"));
   EXPECT_NE(file_bytes("fnt8x8.fnt"), std::vector<uint8_t>(2048, 9));  // the last save wins, as it always did
 }

@@ -7,8 +7,7 @@
 // holds the file after each load of it. A save or load that reports a failure must leave the file
 // or memory as it was, and one may fail only where a file operation was made to fail. After the
 // run, run_checks::finish sees that the program left through its normal path, that it took no
-// block after start-up and that no save
-// left a temporary file behind.
+// block after start-up and that no save left a temporary file behind.
 #pragma once
 
 #include <fcntl.h>

@@ -51,17 +51,22 @@ TEST_F(convert_readme_examples, every_example_of_the_readme_runs_as_written) {
 
   const std::vector<std::string> commands = examples();
   EXPECT_GE(commands.size(), 15u);
+  bool rom_read = false, probed = false;  // the two examples whose results are checked
   for (const std::string& command : commands) {
     SCOPED_TRACE(command);
     const run_result r = convert(command.substr(std::string("glyph13-convert ").size()));
     EXPECT_EQ(r.status, 0) << r.err;
     if (command.find("rom.bin font.fnt") != std::string::npos) {
+      rom_read = true;
       EXPECT_EQ(file_bytes("font.fnt"), file_bytes(default_font()));
     }
     if (command.find("--probe dump.bin") != std::string::npos) {
+      probed = true;
       EXPECT_NE(r.out.find("\nbest: --from raw --bit-order msb --count 256 --offset 0\n"), std::string::npos) << r.out;
     }
   }
+  EXPECT_TRUE(rom_read) << "the README's ROM example";
+  EXPECT_TRUE(probed) << "the README's --probe example";
 }
 
 }  // namespace

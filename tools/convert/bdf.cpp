@@ -477,7 +477,7 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
 }
 
 bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r) {
-  const std::string target = opt.output == "-" ? "standard output" : opt.output;
+  const std::string target = out_name(opt);
   const std::vector<bdf_glyph> glyphs = bdf_glyphs(font, target, r);
   out = bdf_header(ascii_name(opt.name), font.has_unicode, glyphs.size());
   for (const bdf_glyph& g : glyphs) {

@@ -4,8 +4,6 @@
 
 namespace {
 
-std::string out_name(const options& opt) { return opt.output == "-" ? std::string("standard output") : opt.output; }
-
 // ---- fnt ----
 
 // The editor reads a short file as far as it reaches and a long one up to 2048 bytes.
@@ -258,10 +256,18 @@ void put_psf_table(const font_data& font, bool utf8, std::string& out) {
   }
 }
 
+}  // namespace
+
+bool is_psf2(const std::vector<uint8_t>& b) {
+  return b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
+}
+
+namespace {
+
 bool psf_layout_of(const input& in, psf_layout& p, report& r) {
   const std::vector<uint8_t>& b = in.bytes;
   const bool psf1 = b.size() >= 2 && b[0] == 0x36 && b[1] == 0x04;
-  const bool psf2 = b.size() >= 4 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86;
+  const bool psf2 = is_psf2(b);
   if (!psf1 && !psf2) return fail(r, at_offset(in, 0) + ": not a PSF font (no PSF1 or PSF2 magic number)");
   return psf1 ? psf1_layout(in, p, r) : psf2_layout(in, p, r);
 }

@@ -84,6 +84,7 @@ struct input {
 };
 
 std::string where(const input& in);                      // "NAME"
+std::string out_name(const options& opt);                 // the output's name, "standard output" for -
 std::string at_offset(const input& in, size_t offset);   // "NAME: offset N"
 std::string at_line(const input& in, size_t line);       // "NAME: line N"
 
@@ -130,6 +131,7 @@ bool read_fnt(const input& in, const options& opt, font_data& font, report& r);
 bool write_fnt(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_raw(const input& in, const options& opt, font_data& font, report& r);
 bool write_raw(const font_data& font, const options& opt, std::string& out, report& r);
+bool is_psf2(const std::vector<uint8_t>& bytes);  // the bytes start with the PSF2 magic number
 bool read_psf(const input& in, const options& opt, font_data& font, report& r);
 bool write_psf(const font_data& font, const options& opt, std::string& out, report& r);
 // The PSF file in with the glyphs that font changed put in their place; its header, further glyphs

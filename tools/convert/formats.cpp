@@ -100,8 +100,7 @@ bool output_format(const options& opt, format& f, report& r) {
     if (const extension* e = extension_entry(opt.output)) f = e->f;
   }
   if (f != format::unknown) return true;
-  return fail(r, (opt.output == "-" ? std::string("standard output") : opt.output) +
-                     ": its format cannot be told from its name: pass --to FMT");
+  return fail(r, out_name(opt) + ": its format cannot be told from its name: pass --to FMT");
 }
 
 // A PNG is a font sheet, or a palette swatch when the other side is a palette.

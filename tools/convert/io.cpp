@@ -102,6 +102,8 @@ const char* has_have(long n) { return n == 1 ? "has" : "have"; }
 
 std::string where(const input& in) { return in.name == "-" ? std::string("standard input") : in.name; }
 
+std::string out_name(const options& opt) { return opt.output == "-" ? std::string("standard output") : opt.output; }
+
 std::string at_offset(const input& in, size_t offset) {
   return where(in) + ": offset " + std::to_string(offset) + (in.unpacked ? " of the unpacked data" : "");
 }

@@ -225,7 +225,7 @@ void settle_table(font_data& font, const options& opt, const format_entry& to, r
     if (own) note(r, lost + "is replaced by code page 437's for --codepage 437");
     set_cp437_table(font);
   } else if (!font.has_unicode) {
-    note(r, source + ": has no Unicode table, so " + (opt.output == "-" ? std::string("standard output") : opt.output) +
+    note(r, source + ": has no Unicode table, so " + out_name(opt) +
                 " keeps its raw codes (--codepage 437 gives it code page 437's)");
   }
   if (!font.has_unicode) font.unicode = {};
