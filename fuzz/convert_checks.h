@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
+#include "glyph13/convert.h"
+
+// The library's names, unqualified: these tests are written against them.
+using namespace glyph13;
 
 namespace convert_checks {
 

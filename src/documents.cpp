@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "convert.h"
+#include "glyph13/convert.h"
+
+// The library's names, unqualified, in this file only: it is the editor's door to the formats.
+using namespace glyph13;
 
 namespace {
 
@@ -49,11 +52,11 @@ std::string notes_of(const report& r) {
 }
 
 void glyphs_out(const font_data& font, uint8_t* glyphs) {
-  for (int k = 0; k < code_count; ++k) std::copy(font.glyphs[k].begin(), font.glyphs[k].end(), glyphs + cell_rows * k);
+  for (int k = 0; k < glyph_count; ++k) std::copy(font.glyphs[k].begin(), font.glyphs[k].end(), glyphs + glyph_rows * k);
 }
 
 void glyphs_in(const uint8_t* glyphs, font_data& font) {
-  for (int k = 0; k < code_count; ++k) std::copy(glyphs + cell_rows * k, glyphs + cell_rows * (k + 1), font.glyphs[k].begin());
+  for (int k = 0; k < glyph_count; ++k) std::copy(glyphs + glyph_rows * k, glyphs + glyph_rows * (k + 1), font.glyphs[k].begin());
 }
 
 // The file's bytes for the font: PSF and BDF files change only in the glyphs that changed, so all

@@ -328,15 +328,9 @@ bool may_overwrite(const file_fingerprint& seen, const std::string& name) {
 
 uint8_t* current_glyph() { return font[current_font]; }
 
-uint8_t reversed_bits(uint8_t row) {
-  uint8_t out = 0;
-  for (int c = 0; c < 8; ++c) out = static_cast<uint8_t>(out | ((row >> c & 1) << (7 - c)));
-  return out;
-}
-
 void mirror_glyph() {
   uint8_t* g = current_glyph();
-  std::transform(g, g + glyph_rows, g, reversed_bits);
+  std::transform(g, g + glyph_rows, g, glyph13::reverse_bits);
 }
 
 void flip_glyph() { std::reverse(current_glyph(), current_glyph() + glyph_rows); }

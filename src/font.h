@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
-// A glyph is 8 row bytes, top row first; bit c of a row is pixel column c, bit 0 the leftmost.
-inline constexpr int glyph_rows = 8;
-inline constexpr int glyph_count = 256;
-inline constexpr int font_file_size = glyph_rows * glyph_count;  // 2048 bytes
+#include "glyph13/font_model.h"
+#include "platform/platform.h"
+
+// A glyph is 8 row bytes, top row first; bit c of a row is pixel column c, bit 0 the leftmost: the
+// library's .fnt glyph, whose sizes the editor takes as they are.
+using glyph13::font_file_size;  // 2048 bytes
+using glyph13::glyph_count;     // 256 glyphs
+using glyph13::glyph_rows;      // 8 rows
 
 // Longest composed file name, the terminating zero included.
 inline constexpr int file_name_size = 80;
@@ -17,7 +21,6 @@ extern const uint8_t xor_mask[8];  // xor_mask[c] selects pixel column c of a gl
 extern const char path[];     // folder prefix of every file name; empty: the current directory
 
 // The file routines of the font and the palette share these steps:
-struct file_stream;
 // Opens path + base + "." + extension for reading; prints "Unable to open NAME for read." if it cannot.
 file_stream* open_named_file(const char* base, const char* extension);
 // Starts replacing path + base + "." + extension, its name put in name; null when it cannot.

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "glyph13/font_model.h"
 #include "platform/platform.h"
 
-inline constexpr int palette_size = 768;  // 256 entries of red, green, blue, each 0-63
+using glyph13::palette_size;  // 768 bytes: 256 entries of red, green, blue, each 0-63
 
 extern uint8_t palette[palette_size];  // entry i: bytes 3i, 3i+1, 3i+2
 extern uint8_t palette_flag;           // 1 while the colour registers are being loaded

@@ -56,13 +56,13 @@ void write_bytes(const std::string& name, const unsigned char* bytes, size_t siz
 void write_console_font(const char* name, const unsigned char font[2048]) {
   std::ofstream out(name);
   out << "// Made by make_defaults from the default font; do not edit.\n"
-         "#include <cstdint>\n\nextern const uint8_t console_font[256][8] = {\n";
+         "#include \"glyph13/console_font.h\"\n\nnamespace glyph13 {\n\nconst uint8_t console_font[256][8] = {\n";
   for (int k = 0; k < 256; ++k) {
     out << "    {";
     for (int r = 0; r < 8; ++r) out << static_cast<int>(font[8 * k + r]) << (r < 7 ? ", " : "");
     out << "},\n";
   }
-  out << "};\n";
+  out << "};\n\n}  // namespace glyph13\n";
   if (!out) fail(name, "cannot write");
 }
 

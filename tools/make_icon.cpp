@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/color_levels.h"
+#include "glyph13/color_levels.h"
 #include "platform/vga_palette.h"
 
 namespace {
@@ -86,7 +86,7 @@ rgb default_color(int index) {
   uint8_t palette[768];
   make_vga_default_palette(palette);
   const uint8_t* levels = &palette[3 * index];
-  return {expand_color_level(levels[0]), expand_color_level(levels[1]), expand_color_level(levels[2])};
+  return {glyph13::expand_color_level(levels[0]), glyph13::expand_color_level(levels[1]), glyph13::expand_color_level(levels[2])};
 }
 
 void fill(std::vector<uint8_t>& rgba, int side, const square& s, rgb color) {

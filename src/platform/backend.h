@@ -15,11 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "glyph13/console_font.h"
 #include "platform.h"
 
 // ---- Given by the shared part ----
 
-extern const uint8_t console_font[256][8];  // the built-in 8x8 font of console text on the picture
+using glyph13::console_font;               // the built-in 8x8 font of console text on the picture
 bool graphics_mode_on();                     // true from _setvideomode(19) to _setvideomode(-1)
 const uint8_t* dac_registers();              // the 256 red, green, blue colour registers, 0-63 each
 bool interrupts_masked();                    // true between disable_interrupts and enable_interrupts

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "backend.h"
-#include "files.h"
+#include "glyph13/files.h"
 
 namespace {
 

@@ -8,8 +8,23 @@
 #include <cstdint>
 #include <cstring>
 
-#include "color_levels.h"  // 6-bit colour levels as 8-bit ones
-#include "files.h"         // file streams: the file layer, which tools also use on its own
+#include "glyph13/color_levels.h"  // 6-bit colour levels as 8-bit ones
+#include "glyph13/files.h"         // file streams: the library's file layer
+
+// The file layer and the colour levels under the names the editor's modules use.
+using glyph13::expand_color_level;
+using glyph13::file_close;
+using glyph13::file_commit;
+using glyph13::file_fault_check;
+using glyph13::file_fingerprint;
+using glyph13::file_fingerprint_of;
+using glyph13::file_open_read;
+using glyph13::file_open_replace;
+using glyph13::file_read;
+using glyph13::file_stream;
+using glyph13::file_write;
+using glyph13::set_file_fault_check;
+using glyph13::set_unnamed_temporaries;
 
 // ---- Frame buffer -------------------------------------------------------------------------------
 

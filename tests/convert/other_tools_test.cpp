@@ -7,8 +7,11 @@
 #include FT_BDF_H
 #include <iconv.h>
 
-#include "convert.h"
+#include "glyph13/convert.h"
 #include "convert_support.h"
+
+// The library's names, unqualified: these tests are written against them.
+using namespace glyph13;
 
 using namespace convert_test;
 

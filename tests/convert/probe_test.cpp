@@ -1,7 +1,10 @@
 // --probe on headerless blobs: the Debian console fonts stored MSB-first, LSB-first and by
 // columns, a font behind a header, a font of printable ASCII alone, and data that is no font.
-#include "convert.h"
+#include "glyph13/convert.h"
 #include "convert_support.h"
+
+// The library's names, unqualified: these tests are written against them.
+using namespace glyph13;
 
 using namespace convert_test;
 

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <limits>
 
-#include "convert.h"
+#include "glyph13/convert.h"
+
+// The library's names, unqualified: this program is written against them.
+using namespace glyph13;
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include "convert.h"
 
+namespace glyph13 {
+
 namespace {
 
 // ---- Writing ----
@@ -45,7 +47,7 @@ std::vector<bdf_glyph> bdf_glyphs(const font_data& font, const std::string& out,
   std::vector<bdf_glyph> glyphs;
   std::map<char32_t, int> taken;
   long sequences = 0, unencoded = 0, repeated = 0;
-  for (int code = 0; code < code_count; ++code) {
+  for (int code = 0; code < glyph_count; ++code) {
     if (!font.has_unicode) {
       glyphs.push_back({code, code, glyph_name(code, std::nullopt, false)});
       continue;
@@ -259,7 +261,7 @@ struct cell_corner {
 };
 
 cell_corner cell_of(const bdf_font& f) {
-  return {std::min<long>(f.box_x, 0), f.ascent.value_or(f.box_y + std::max<long>(f.box_h, cell_rows))};
+  return {std::min<long>(f.box_x, 0), f.ascent.value_or(f.box_y + std::max<long>(f.box_h, glyph_rows))};
 }
 
 // Where a glyph's box lies in the 8x8 cell: the box stands at its own BBX offset from the origin.
@@ -274,11 +276,11 @@ box_in_cell place_in_cell(const bdf_char& c, const bdf_font& f) {
 
 bool bbx_fits(const bdf_char& c, const bdf_font& f, const input& in, report& r) {
   const std::string who = at_line(in, c.line) + ": glyph '" + c.name + "'";
-  if (c.w > cell_rows || c.h > cell_rows) {
+  if (c.w > glyph_rows || c.h > glyph_rows) {
     return fail(r, who + " is " + std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels; glyph13 holds 8x8");
   }
   const box_in_cell at = place_in_cell(c, f);
-  if (c.w < 0 || c.h < 0 || at.left < 0 || at.left + c.w > cell_rows || at.top < 0 || at.top + c.h > cell_rows) {
+  if (c.w < 0 || c.h < 0 || at.left < 0 || at.left + c.w > glyph_rows || at.top < 0 || at.top + c.h > glyph_rows) {
     return fail(r, who + " reaches outside the 8x8 cell of the font");
   }
   return true;
@@ -341,7 +343,7 @@ std::optional<int> named_code(const std::string& name) {
   const std::string last = name.substr(name.find_last_of('.') + 1);
   if (last.size() < 5 || last.size() > 7 || last.compare(0, 4, "code") != 0) return std::nullopt;
   const std::optional<long> code = parse_number(last.substr(4), false);
-  return code && *code < code_count ? std::optional<int>(*code) : std::nullopt;
+  return code && *code < glyph_count ? std::optional<int>(*code) : std::nullopt;
 }
 
 // The character an unencoded glyph of our own files names: "uni0410.code193", "u1F600.code7".
@@ -362,12 +364,12 @@ bool encodes_unicode(const bdf_font& f, const options& opt) {
 std::optional<int> bdf_code(const bdf_char& c, const bdf_font& f, const options& opt) {
   if (const std::optional<int> code = named_code(c.name)) return code;
   if (c.encoding < 0) return std::nullopt;
-  if (!encodes_unicode(f, opt)) return c.encoding < code_count ? std::optional<int>(c.encoding) : std::nullopt;
+  if (!encodes_unicode(f, opt)) return c.encoding < glyph_count ? std::optional<int>(c.encoding) : std::nullopt;
   return cp437_code(static_cast<char32_t>(c.encoding));
 }
 
 struct placed {
-  std::array<size_t, code_count> line{};  // 0: no glyph yet
+  std::array<size_t, glyph_count> line{};  // 0: no glyph yet
   long dropped = 0, count = 0;
 };
 
@@ -420,7 +422,7 @@ std::string cell_block(const std::vector<std::string>& lines, size_t first, cons
     if (w.empty() || w[0] != "BBX") block += lines[i] + "\n";
   }
   const cell_corner cell = cell_of(f);
-  block += "BBX 8 8 " + std::to_string(cell.left) + " " + std::to_string(cell.top - cell_rows) + "\nBITMAP\n";
+  block += "BBX 8 8 " + std::to_string(cell.left) + " " + std::to_string(cell.top - glyph_rows) + "\nBITMAP\n";
   for (uint8_t row : g) block += hex_row(row) + "\n";
   return block + "ENDCHAR\n";
 }
@@ -440,7 +442,7 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
   if (!read_font_header(b, f, r)) return false;
   const size_t header_end = b.at;
   std::string glyphs;
-  std::array<bool, code_count> present{};
+  std::array<bool, glyph_count> present{};
   long count = 0;
   for (; b.at < b.lines.size() && words(b.lines[b.at]) != std::vector<std::string>{"ENDFONT"}; ++b.at) {
     const std::vector<std::string> w = words(b.lines[b.at]);
@@ -461,7 +463,7 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
     }
   }
   if (b.at == b.lines.size()) return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
-  for (int code = 0; code < code_count; ++code) {
+  for (int code = 0; code < glyph_count; ++code) {
     if (present[code] || is_blank(font.glyphs[code])) continue;
     glyphs += new_block(code, font.glyphs[code], f);
     ++count;
@@ -511,3 +513,5 @@ bool read_bdf(const input& in, const options& opt, font_data& font, report& r) {
   }
   return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
 }
+
+}  // namespace glyph13

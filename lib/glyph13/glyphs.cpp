@@ -6,6 +6,8 @@
 
 #include "convert.h"
 
+namespace glyph13 {
+
 uint8_t reverse_bits(uint8_t byte) {
   uint8_t out = 0;
   for (int b = 0; b < 8; ++b) out |= static_cast<uint8_t>((byte >> b & 1) << (7 - b));
@@ -27,7 +29,7 @@ bool is_blank(const glyph& g) {
 // of a file many times over.
 glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order) {
   uint64_t w = 0;
-  for (int i = 0; i < cell_rows; ++i) w |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  for (int i = 0; i < glyph_rows; ++i) w |= static_cast<uint64_t>(bytes[i]) << (8 * i);
   if (order == bit_order::msb) {  // each byte mirrored
     w = (w >> 1 & 0x5555555555555555ull) | (w & 0x5555555555555555ull) << 1;
     w = (w >> 2 & 0x3333333333333333ull) | (w & 0x3333333333333333ull) << 2;
@@ -42,25 +44,25 @@ glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order) {
     w ^= t ^ t >> 7;
   }
   glyph g;
-  for (int row = 0; row < cell_rows; ++row) g[row] = static_cast<uint8_t>(w >> (8 * row));
+  for (int row = 0; row < glyph_rows; ++row) g[row] = static_cast<uint8_t>(w >> (8 * row));
   return g;
 }
 
 void glyph_to_bytes(const glyph& g, byte_run run, bit_order order, uint8_t* bytes) {
-  for (int i = 0; i < cell_rows; ++i) {
+  for (int i = 0; i < glyph_rows; ++i) {
     uint8_t byte = 0;
     if (run == byte_run::row) {
       byte = g[i];
     } else {
-      for (int row = 0; row < cell_rows; ++row) byte |= static_cast<uint8_t>((g[row] >> i & 1) << row);
+      for (int row = 0; row < glyph_rows; ++row) byte |= static_cast<uint8_t>((g[row] >> i & 1) << row);
     }
     bytes[i] = order == bit_order::msb ? reverse_bits(byte) : byte;
   }
 }
 
 std::string glyph_row_text(const glyph& g, int row, char ink, char paper) {
-  std::string text(cell_rows, paper);
-  for (int c = 0; c < cell_rows; ++c) {
+  std::string text(glyph_rows, paper);
+  for (int c = 0; c < glyph_rows; ++c) {
     if (pixel(g, row, c)) text[c] = ink;
   }
   return text;
@@ -85,9 +87,9 @@ long densest_cut(const std::vector<uint8_t>& rows, long height, long glyphs) {
     for (long row = 0; row < height; ++row) ink[row] += std::popcount(rows[k * height + row]);
   }
   long best = 0, best_ink = -1;
-  for (long cut = 0; cut + cell_rows <= height; ++cut) {
+  for (long cut = 0; cut + glyph_rows <= height; ++cut) {
     long sum = 0;
-    for (long row = cut; row < cut + cell_rows; ++row) sum += ink[row];
+    for (long row = cut; row < cut + glyph_rows; ++row) sum += ink[row];
     if (sum > best_ink) best = cut, best_ink = sum;
   }
   return best;
@@ -100,9 +102,9 @@ bool choose_cut(const std::vector<uint8_t>& rows, long width, long height, long 
     return fail(r, place + ": the glyphs are " + size + "; glyph13 holds 8 rows: pass --rows 8 to keep 8 of them"
                            " (--cut N keeps rows N to N+7)");
   }
-  if (opt.cut && *opt.cut > height - cell_rows) {
+  if (opt.cut && *opt.cut > height - glyph_rows) {
     return fail(r, place + ": --cut " + std::to_string(*opt.cut) + " is past the last cut of " + size +
-                       " glyphs (" + std::to_string(height - cell_rows) + ")");
+                       " glyphs (" + std::to_string(height - glyph_rows) + ")");
   }
   cut = opt.cut ? *opt.cut : densest_cut(rows, height, glyphs);
   note(r, place + ": kept rows " + std::to_string(cut) + " to " + std::to_string(cut + 7) + " of the " + size +
@@ -115,9 +117,9 @@ bool choose_cut(const std::vector<uint8_t>& rows, long width, long height, long 
 bool fit_rows(const std::vector<uint8_t>& rows, long width, long height, long glyphs, const options& opt,
               const std::string& place, std::vector<glyph>& out, report& r) {
   long cut = 0;
-  if (height > cell_rows && !choose_cut(rows, width, height, glyphs, opt, place, cut, r)) return false;
+  if (height > glyph_rows && !choose_cut(rows, width, height, glyphs, opt, place, cut, r)) return false;
   out.assign(glyphs, glyph{});
-  const long kept = std::min<long>(height, cell_rows);
+  const long kept = std::min<long>(height, glyph_rows);
   for (long k = 0; k < glyphs; ++k) {
     for (long row = 0; row < kept; ++row) out[k][row] = rows[k * height + cut + row];
   }
@@ -129,7 +131,7 @@ void place_glyphs(const std::vector<glyph>& glyphs, long first, const std::strin
   long dropped_ink = 0;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     const long code = first + static_cast<long>(i);
-    if (code < code_count) {
+    if (code < glyph_count) {
       font.glyphs[code] = glyphs[i];
     } else if (!is_blank(glyphs[i])) {
       ++dropped_ink;
@@ -220,3 +222,5 @@ std::optional<long> parse_number(const std::string& s, bool c_octal) {
   if (value > std::numeric_limits<long>::max()) return std::nullopt;
   return static_cast<long>(value);
 }
+
+}  // namespace glyph13

@@ -15,6 +15,8 @@
 
 #include "convert.h"
 
+namespace glyph13 {
+
 namespace {
 
 constexpr uint32_t largest_image = 128 * 64 + 17;  // pixels a side: a sheet at the largest --scale, with a grid
@@ -119,7 +121,7 @@ bool block_colour(const picture& p, uint32_t x0, uint32_t y0, uint32_t size, uin
 struct sheet_shape {
   uint32_t scale;
   bool grid;
-  uint32_t cell_origin(int index) const { return (grid ? 1 : 0) + index * (cell_rows * scale + (grid ? 1 : 0)); }
+  uint32_t cell_origin(int index) const { return (grid ? 1 : 0) + index * (glyph_rows * scale + (grid ? 1 : 0)); }
 };
 
 bool sheet_shape_of(const input& in, const picture& p, sheet_shape& s, report& r) {
@@ -144,10 +146,10 @@ std::string cell_text(int code) {
 
 // The colour of each font pixel, code by code, row by row, column by column.
 bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std::vector<uint32_t>& colours, report& r) {
-  colours.reserve(code_count * cell_rows * cell_rows);
-  for (int code = 0; code < code_count; ++code) {
-    for (int row = 0; row < cell_rows; ++row) {
-      for (int column = 0; column < cell_rows; ++column) {
+  colours.reserve(glyph_count * glyph_rows * glyph_rows);
+  for (int code = 0; code < glyph_count; ++code) {
+    for (int row = 0; row < glyph_rows; ++row) {
+      for (int column = 0; column < glyph_rows; ++column) {
         const uint32_t x = s.cell_origin(code % 16) + column * s.scale, y = s.cell_origin(code / 16) + row * s.scale;
         uint32_t colour = p.at(x, y), bad_x, bad_y;  // a block of one pixel is one colour
         if (s.scale > 1 && !block_colour(p, x, y, s.scale, colour, bad_x, bad_y)) {
@@ -222,7 +224,7 @@ font_data glyphs_in(const std::vector<uint32_t>& colours, uint32_t ink) {
 
 uint32_t glyphs_checksum(const font_data& font) {
   uLong sum = crc32(0, nullptr, 0);
-  for (const glyph& g : font.glyphs) sum = crc32(sum, g.data(), cell_rows);
+  for (const glyph& g : font.glyphs) sum = crc32(sum, g.data(), glyph_rows);
   return static_cast<uint32_t>(sum);
 }
 
@@ -326,9 +328,9 @@ bool write_png_sheet(const font_data& font, const options& opt, std::string& out
   const bool dark = opt.dark_ink.value_or(false);
   const uint8_t ink = dark ? 0 : 255, paper = dark ? 255 : 0;
   std::vector<uint8_t> pixels(static_cast<size_t>(side) * side, s.grid ? 128 : paper);
-  for (int code = 0; code < code_count; ++code) {
-    for (uint32_t y = 0; y < cell_rows * s.scale; ++y) {
-      for (uint32_t x = 0; x < cell_rows * s.scale; ++x) {
+  for (int code = 0; code < glyph_count; ++code) {
+    for (uint32_t y = 0; y < glyph_rows * s.scale; ++y) {
+      for (uint32_t x = 0; x < glyph_rows * s.scale; ++x) {
         const bool set = pixel(font.glyphs[code], static_cast<int>(y / s.scale), static_cast<int>(x / s.scale));
         pixels[(s.cell_origin(code / 16) + y) * side + s.cell_origin(code % 16) + x] = set ? ink : paper;
       }
@@ -373,3 +375,5 @@ bool write_swatch(const palette_data& pal, const options& opt, std::string& out,
   }
   return encode_png(pixels, side, side, true, out, opt, r);
 }
+
+}  // namespace glyph13

@@ -4,11 +4,13 @@
 
 #include "convert.h"
 
+namespace glyph13 {
+
 namespace {
 
 std::string grid_rows(const glyph& g, char ink, const std::string& indent) {
   std::string text;
-  for (int row = 0; row < cell_rows; ++row) text += indent + glyph_row_text(g, row, ink, '.') + "\n";
+  for (int row = 0; row < glyph_rows; ++row) text += indent + glyph_row_text(g, row, ink, '.') + "\n";
   return text;
 }
 
@@ -17,8 +19,8 @@ std::string grid_rows(const glyph& g, char ink, const std::string& indent) {
 struct grid_reader {
   const input& in;
   font_data& font;
-  std::array<size_t, code_count> line_of{};  // the line that gave each code, 0: none yet
-  int code = -1, row = cell_rows;           // the block being read
+  std::array<size_t, glyph_count> line_of{};  // the line that gave each code, 0: none yet
+  int code = -1, row = glyph_rows;           // the block being read
 };
 
 bool start_block(grid_reader& g, const std::string& line, size_t n, report& r) {
@@ -27,7 +29,7 @@ bool start_block(grid_reader& g, const std::string& line, size_t n, report& r) {
   const std::string number = rest.substr(0, digits);
   const std::string tail = digits == std::string::npos ? "" : trim(rest.substr(digits));
   const std::optional<long> code = parse_number(number, false);
-  if (!code || *code >= code_count || (!tail.empty() && tail[0] != '#')) {
+  if (!code || *code >= glyph_count || (!tail.empty() && tail[0] != '#')) {
     return fail(r, at_line(g.in, n) + ": expected '= CODE' with a decimal CODE 0-255");
   }
   if (g.line_of[*code] != 0) {
@@ -42,12 +44,12 @@ bool start_block(grid_reader& g, const std::string& line, size_t n, report& r) {
 
 bool read_grid_row(grid_reader& g, const std::string& line, size_t n, report& r) {
   const std::string row = trim(line);
-  if (row.size() != cell_rows || row.find_first_not_of("#.") != std::string::npos) {
+  if (row.size() != glyph_rows || row.find_first_not_of("#.") != std::string::npos) {
     return fail(r, at_line(g.in, n) + ": row " + std::to_string(g.row) + " of code " + std::to_string(g.code) +
                        " is not eight '#' or '.'");
   }
   uint8_t bits = 0;
-  for (int c = 0; c < cell_rows; ++c) bits |= static_cast<uint8_t>((row[c] == '#') << c);
+  for (int c = 0; c < glyph_rows; ++c) bits |= static_cast<uint8_t>((row[c] == '#') << c);
   g.font.glyphs[g.code][g.row++] = bits;
   return true;
 }
@@ -117,7 +119,7 @@ bool read_label(const std::string& label, const input& in, size_t n, yaff_labels
   if (label[0] >= '0' && label[0] <= '9') {
     const std::optional<long> code = parse_number(elements[0], false);
     if (!code) return fail(r, at_line(in, n) + ": '" + shown(label) + "' is not a codepoint label");
-    if (elements.size() > 1 || *code >= code_count) ++labels.unplaceable;
+    if (elements.size() > 1 || *code >= glyph_count) ++labels.unplaceable;
     else labels.codes.push_back(*code);
     return true;
   }
@@ -135,7 +137,7 @@ struct yaff_reader {
   font_data& font;
   std::vector<std::string> lines;
   size_t at = 0;
-  std::array<size_t, code_count> line_of{};
+  std::array<size_t, glyph_count> line_of{};
   long dropped = 0, unplaceable = 0, glyphs = 0;
   bool own_table = false, characters = false;  // codes and characters together; characters at all
 };
@@ -159,15 +161,15 @@ bool read_yaff_rows(yaff_reader& y, size_t& first_line, std::vector<std::string>
 bool yaff_cell(const std::vector<std::string>& rows, size_t line, const input& in, glyph& g, report& r) {
   g = glyph{};
   if (rows.size() == 1 && rows[0] == "-") return true;
-  if (rows.size() != cell_rows) {
+  if (rows.size() != glyph_rows) {
     return fail(r, at_line(in, line) + ": the glyph has " + std::to_string(rows.size()) + " rows; glyph13 holds 8");
   }
   for (size_t row = 0; row < rows.size(); ++row) {
-    if (rows[row].size() != cell_rows) {
+    if (rows[row].size() != glyph_rows) {
       return fail(r, at_line(in, line + row) + ": the row is " + std::to_string(rows[row].size()) +
                          " pixels wide; glyph13 holds 8");
     }
-    for (int c = 0; c < cell_rows; ++c) g[row] |= static_cast<uint8_t>((rows[row][c] == '@') << c);
+    for (int c = 0; c < glyph_rows; ++c) g[row] |= static_cast<uint8_t>((rows[row][c] == '@') << c);
   }
   return true;
 }
@@ -261,7 +263,7 @@ bool read_txt(const input& in, const options&, font_data& font, report& r) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const size_t n = i + 1;
-    if (g.row < cell_rows) {
+    if (g.row < glyph_rows) {
       if (!read_grid_row(g, line, n, r)) return false;
     } else if (trim(line).empty() || line[0] == '#') {
       continue;
@@ -271,7 +273,7 @@ bool read_txt(const input& in, const options&, font_data& font, report& r) {
       return false;
     }
   }
-  if (g.row < cell_rows) {
+  if (g.row < glyph_rows) {
     return fail(r, at_line(in, lines.size()) + ": the file ends in code " + std::to_string(g.code) + " after " +
                        std::to_string(g.row) + " of its 8 rows");
   }
@@ -281,7 +283,7 @@ bool read_txt(const input& in, const options&, font_data& font, report& r) {
 bool write_txt(const font_data& font, const options&, std::string& out, report&) {
   out = "# glyph13 font: one block per character: \"= CODE\", then 8 rows of 8 pixels, top row first;\n"
         "# '#' is a set pixel and '.' a clear one, the leftmost character the leftmost pixel.\n";
-  for (int code = 0; code < code_count; ++code) {
+  for (int code = 0; code < glyph_count; ++code) {
     out += "\n= " + std::to_string(code);
     if (code > 32 && code < 127) out += std::string("  # ") + static_cast<char>(code);
     out += "\n" + grid_rows(font.glyphs[code], '#', "");
@@ -315,7 +317,7 @@ bool write_yaff(const font_data& font, const options& opt, std::string& out, rep
   out = "# glyph13 font: 256 glyphs of 8x8 pixels, made by glyph13-convert.\n\n";
   out += "name: " + opt.name + "\nconverter: glyph13-convert\nspacing: character-cell\nshift-up: -1\n";
   if (font.has_unicode && table_is_cp437(font)) out += "encoding: cp437\n";
-  for (int code = 0; code < code_count; ++code) {
+  for (int code = 0; code < glyph_count; ++code) {
     char label[16];
     std::snprintf(label, sizeof label, "\n0x%02X:\n", code);
     out += label;
@@ -326,3 +328,5 @@ bool write_yaff(const font_data& font, const options& opt, std::string& out, rep
   }
   return true;
 }
+
+}  // namespace glyph13

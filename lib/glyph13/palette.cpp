@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "convert.h"
-#include "platform/color_levels.h"
+#include "color_levels.h"
+
+namespace glyph13 {
 
 namespace {
 
@@ -127,3 +129,5 @@ bool write_jasc(const palette_data& pal, const options& opt, std::string& out, r
   for (int entry = 0; entry < 256; ++entry) out += colour_line(pal, entry, false) + "\r\n";
   return true;
 }
+
+}  // namespace glyph13

@@ -5,9 +5,11 @@
 
 #include "convert.h"
 
+namespace glyph13 {
+
 namespace {
 
-constexpr char16_t cp437[code_count] = {
+constexpr char16_t cp437[glyph_count] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -47,7 +49,7 @@ constexpr char16_t cp437[code_count] = {
 char32_t cp437_unicode(int code) { return cp437[code]; }
 
 std::optional<int> cp437_code(char32_t u) {
-  for (int code = 0; code < code_count; ++code) {
+  for (int code = 0; code < glyph_count; ++code) {
     if (cp437[code] == u) return code;
   }
   return std::nullopt;
@@ -55,11 +57,11 @@ std::optional<int> cp437_code(char32_t u) {
 
 void set_cp437_table(font_data& font) {
   font.has_unicode = true;
-  for (int code = 0; code < code_count; ++code) font.unicode[code] = {unicode_text(1, cp437[code])};
+  for (int code = 0; code < glyph_count; ++code) font.unicode[code] = {unicode_text(1, cp437[code])};
 }
 
 bool table_is_cp437(const font_data& font) {
-  for (int code = 0; code < code_count; ++code) {
+  for (int code = 0; code < glyph_count; ++code) {
     if (font.unicode[code] != std::vector<unicode_text>{unicode_text(1, cp437[code])}) return false;
   }
   return true;
@@ -67,7 +69,7 @@ bool table_is_cp437(const font_data& font) {
 
 std::optional<int> code_of(const unicode_text& text, const options& opt) {
   if (text.size() != 1) return std::nullopt;
-  if (opt.table == codepage::none) return text[0] < code_count ? std::optional<int>(text[0]) : std::nullopt;
+  if (opt.table == codepage::none) return text[0] < glyph_count ? std::optional<int>(text[0]) : std::nullopt;
   return cp437_code(text[0]);
 }
 
@@ -76,3 +78,5 @@ std::string unicode_name(char32_t u) {
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(u));
   return name;
 }
+
+}  // namespace glyph13

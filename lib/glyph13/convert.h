@@ -13,26 +13,9 @@
 #include <string>
 #include <vector>
 
-// ---- The font and the palette -------------------------------------------------------------------
+#include "font_model.h"
 
-inline constexpr int code_count = 256;  // glyphs in a font, by character code
-inline constexpr int cell_rows = 8;     // rows of a glyph, and pixels in a row
-
-// Eight row bytes, top row first; bit c of a row is pixel column c, bit 0 the leftmost: the
-// editor's own order, so that a .fnt file is the glyphs one after the other.
-using glyph = std::array<uint8_t, cell_rows>;
-
-using unicode_text = std::u32string;  // one code point, or a sequence drawn as one glyph
-
-struct font_data {
-  std::array<glyph, code_count> glyphs{};
-  bool has_unicode = false;  // unicode below is a table the input carried or the output gets
-  std::array<std::vector<unicode_text>, code_count> unicode{};  // what each code stands for
-  bool raw_codes = false;  // read from a format that carries a table, without one: the codes are all we know
-};
-
-inline constexpr int palette_size = 768;  // 256 entries of red, green, blue
-using palette_data = std::array<uint8_t, palette_size>;  // 6-bit values as the VGA takes them
+namespace glyph13 {
 
 // ---- Options ------------------------------------------------------------------------------------
 
@@ -96,7 +79,6 @@ std::string base_name(const std::string& name);          // file name without fo
 
 // ---- Glyph bits ---------------------------------------------------------------------------------
 
-uint8_t reverse_bits(uint8_t byte);
 // Eight bytes in the given order into a glyph, and back.
 glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order);
 void glyph_to_bytes(const glyph& g, byte_run run, bit_order order, uint8_t* bytes);
@@ -216,3 +198,5 @@ const extension* extension_entry(const std::string& name);  // the ending of nam
 bool input_format(const options& opt, const input& in, format& f, report& r);
 bool output_format(const options& opt, format& f, report& r);  // --to, else the output's name
 void settle_png(format& from, format& to);  // a PNG beside a palette is a swatch
+
+}  // namespace glyph13

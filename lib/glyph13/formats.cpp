@@ -4,6 +4,8 @@
 
 #include "convert.h"
 
+namespace glyph13 {
+
 namespace {
 
 const format_entry formats[] = {
@@ -108,3 +110,5 @@ void settle_png(format& from, format& to) {
   if (from == format::png && entry_of(to).k == kind::palette) from = format::swatch;
   if (to == format::png && entry_of(from).k == kind::palette) to = format::swatch;
 }
+
+}  // namespace glyph13

@@ -2,6 +2,8 @@
 // them, and the Linux console's PSF1 and PSF2 with their Unicode tables.
 #include "convert.h"
 
+namespace glyph13 {
+
 namespace {
 
 // ---- fnt ----
@@ -9,10 +11,10 @@ namespace {
 // The editor reads a short file as far as it reaches and a long one up to 2048 bytes.
 void note_fnt_length(const input& in, report& r) {
   const size_t size = in.bytes.size();
-  if (size < code_count * cell_rows) {
+  if (size < glyph_count * glyph_rows) {
     note(r, where(in) + ": " + std::to_string(size) + " bytes, short of 2048: codes from " +
-                std::to_string(size / cell_rows) + " on are (partly) empty, as the editor reads it");
-  } else if (size > code_count * cell_rows) {
+                std::to_string(size / glyph_rows) + " on are (partly) empty, as the editor reads it");
+  } else if (size > glyph_count * glyph_rows) {
     note(r, where(in) + ": the " + std::to_string(size - 2048) + " bytes after the first 2048 are not read");
   }
 }
@@ -48,7 +50,7 @@ bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report&
   }
   const long available = size - shape.offset;
   shape.count = opt.count.value_or(0);
-  shape.height = opt.height.value_or(cell_rows);
+  shape.height = opt.height.value_or(glyph_rows);
   // Only a whole file tells the glyphs' shape by its size; with --offset or --count they are 8 rows
   // high unless --height says otherwise.
   const bool whole = !opt.offset && !opt.count;
@@ -57,7 +59,7 @@ bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report&
                        " bytes are no whole font of the usual sizes (768, 1024, 2048, 3584 or 4096 bytes):"
                        " pass --count (and --offset or --height)");
   }
-  if (shape.count == 0) shape.count = std::min<long>(available / shape.height, code_count);
+  if (shape.count == 0) shape.count = std::min<long>(available / shape.height, glyph_count);
   if (shape.count == 0) {
     return fail(r, where(in) + ": no glyph of " + std::to_string(shape.height) + " rows fits in the " +
                        std::to_string(available) + " bytes from offset " + std::to_string(shape.offset));
@@ -205,7 +207,7 @@ bool read_psf_table(const input& in, const psf_layout& p, size_t at, font_data& 
     for (unicode_text& text : entry) {
       if (text.empty()) return fail(r, at_offset(in, t.at) + ": an empty sequence in the Unicode table");
     }
-    if (k < code_count) font.unicode[k] = std::move(entry);
+    if (k < glyph_count) font.unicode[k] = std::move(entry);
     else dropped += static_cast<long>(entry.size());
   }
   font.has_unicode = true;
@@ -217,7 +219,7 @@ bool read_psf_table(const input& in, const psf_layout& p, size_t at, font_data& 
 }
 
 bool check_psf1_table(const font_data& font, const options& opt, report& r) {
-  for (int k = 0; k < code_count; ++k) {
+  for (int k = 0; k < glyph_count; ++k) {
     for (const unicode_text& text : font.unicode[k]) {
       for (char32_t u : text) {
         if (u > 0xFFFD) {
@@ -276,8 +278,8 @@ bool psf_layout_of(const input& in, psf_layout& p, report& r) {
 
 bool read_fnt(const input& in, const options&, font_data& font, report& r) {
   note_fnt_length(in, r);
-  const size_t size = std::min<size_t>(in.bytes.size(), code_count * cell_rows);
-  for (size_t i = 0; i < size; ++i) font.glyphs[i / cell_rows][i % cell_rows] = in.bytes[i];
+  const size_t size = std::min<size_t>(in.bytes.size(), glyph_count * glyph_rows);
+  for (size_t i = 0; i < size; ++i) font.glyphs[i / glyph_rows][i % glyph_rows] = in.bytes[i];
   return true;
 }
 
@@ -292,35 +294,35 @@ bool read_raw(const input& in, const options& opt, font_data& font, report& r) {
   const uint8_t* start = in.bytes.data() + shape.offset;
   const byte_run run = opt.run.value_or(byte_run::row);
   const bit_order order = raw_order(opt);
-  if (run == byte_run::column && shape.height != cell_rows) {
+  if (run == byte_run::column && shape.height != glyph_rows) {
     return fail(r, where(in) + ": a column layout needs 8-row glyphs, not " + std::to_string(shape.height));
   }
   std::vector<glyph> glyphs;
-  if (shape.height == cell_rows) {
-    for (long k = 0; k < shape.count; ++k) glyphs.push_back(glyph_from_bytes(start + k * cell_rows, run, order));
+  if (shape.height == glyph_rows) {
+    for (long k = 0; k < shape.count; ++k) glyphs.push_back(glyph_from_bytes(start + k * glyph_rows, run, order));
   } else {
     std::vector<uint8_t> rows(start, start + shape.count * shape.height);
     if (order == bit_order::msb) {
       for (uint8_t& row : rows) row = reverse_bits(row);
     }
-    if (!fit_rows(rows, cell_rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
+    if (!fit_rows(rows, glyph_rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
   }
   place_glyphs(glyphs, shape.first, where(in), font, r);
   return true;
 }
 
 bool write_raw(const font_data& font, const options& opt, std::string& out, report& r) {
-  if (opt.height && *opt.height != cell_rows) {
+  if (opt.height && *opt.height != glyph_rows) {
     return fail(r, out_name(opt) + ": raw output has 8 rows a glyph, not " + std::to_string(*opt.height));
   }
-  const long count = opt.count.value_or(code_count);
+  const long count = opt.count.value_or(glyph_count);
   const long first = opt.first.value_or(count == 96 ? 32 : 0);
-  if (first + count > code_count) {
+  if (first + count > glyph_count) {
     return fail(r, out_name(opt) + ": --first " + std::to_string(first) + " and --count " + std::to_string(count) +
                        " run past code 255");
   }
   long left_out = 0;
-  for (long k = 0; k < code_count; ++k) {
+  for (long k = 0; k < glyph_count; ++k) {
     if ((k < first || k >= first + count) && !is_blank(font.glyphs[k])) ++left_out;
   }
   if (left_out > 0) {
@@ -329,9 +331,9 @@ bool write_raw(const font_data& font, const options& opt, std::string& out, repo
   }
   const byte_run run = opt.run.value_or(byte_run::row);
   for (long k = first; k < first + count; ++k) {
-    uint8_t bytes[cell_rows];
+    uint8_t bytes[glyph_rows];
     glyph_to_bytes(font.glyphs[k], run, raw_order(opt), bytes);
-    out.append(bytes, bytes + cell_rows);
+    out.append(bytes, bytes + glyph_rows);
   }
   return true;
 }
@@ -352,7 +354,7 @@ bool read_psf(const input& in, const options& opt, font_data& font, report& r) {
   std::vector<glyph> glyphs;
   if (!fit_rows(rows, p.width, p.height, p.count, opt, where(in), glyphs, r)) return false;
   place_glyphs(glyphs, 0, where(in), font, r);
-  if (p.count < code_count) note(r, where(in) + ": " + count_of(p.count, "glyph") + ": the codes after them are empty");
+  if (p.count < glyph_count) note(r, where(in) + ": " + count_of(p.count, "glyph") + ": the codes after them are empty");
   font.raw_codes = !p.table;
   return !p.table || read_psf_table(in, p, p.glyph_start + glyph_bytes, font, r);
 }
@@ -364,7 +366,7 @@ bool write_psf(const font_data& font, const options& opt, std::string& out, repo
   } else {
     if (font.has_unicode && !check_psf1_table(font, opt, r)) return false;
     const int mode = font.has_unicode ? (has_sequences(font) ? 0x06 : 0x02) : 0;
-    out = {'\x36', '\x04', static_cast<char>(mode), static_cast<char>(cell_rows)};
+    out = {'\x36', '\x04', static_cast<char>(mode), static_cast<char>(glyph_rows)};
   }
   for (const glyph& g : font.glyphs) {
     for (uint8_t row : g) out += static_cast<char>(reverse_bits(row));
@@ -379,15 +381,17 @@ bool rewrite_psf(const input& in, const options& opt, const font_data& font, std
   psf_layout p{};
   if (!read_psf(in, opt, was, reading) || !psf_layout_of(in, p, reading)) return fail(r, reading.error);
   out.assign(in.bytes.begin(), in.bytes.end());
-  for (int k = 0; k < code_count; ++k) {
+  for (int k = 0; k < glyph_count; ++k) {
     if (font.glyphs[k] == was.glyphs[k]) continue;
-    if (k >= p.count || p.height != cell_rows) {
+    if (k >= p.count || p.height != glyph_rows) {
       return fail(r, where(in) + ": holds " + std::to_string(p.count) + " glyphs of " + std::to_string(p.height) +
                          " rows; the changed glyph " + code_text(k) + " has no place in it");
     }
-    for (int row = 0; row < cell_rows; ++row) {
-      out[p.glyph_start + cell_rows * k + row] = static_cast<char>(reverse_bits(font.glyphs[k][row]));
+    for (int row = 0; row < glyph_rows; ++row) {
+      out[p.glyph_start + glyph_rows * k + row] = static_cast<char>(reverse_bits(font.glyphs[k][row]));
     }
   }
   return true;
 }
+
+}  // namespace glyph13

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace glyph13 {
+
 struct file_stream;  // an open file, for reading or for replacing a file
 
 file_stream* file_open_read(const char* name);  // null when it cannot be opened as a regular file
@@ -39,3 +41,5 @@ void set_unnamed_temporaries(bool allowed);  // false: always a named temporary 
 
 using file_fault_check = bool (*)();  // asked before every file operation: true makes it fail
 void set_file_fault_check(file_fault_check check);  // null (the default): no operation fails
+
+}  // namespace glyph13

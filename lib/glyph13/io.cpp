@@ -10,7 +10,9 @@
 #include <string>
 
 #include "convert.h"
-#include "platform/files.h"
+#include "files.h"
+
+namespace glyph13 {
 
 namespace {
 
@@ -153,3 +155,5 @@ std::string base_name(const std::string& name) {
   std::string base = name.substr(name.find_last_of('/') + 1);
   return base.substr(0, base.find('.'));
 }
+
+}  // namespace glyph13

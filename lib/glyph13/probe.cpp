@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console_font.h"
 #include "convert.h"
 
-// The default font drawn for glyph13, which the platform layer carries as the console's font.
-extern const uint8_t console_font[256][8];
+namespace glyph13 {
 
 namespace {
 
@@ -29,7 +29,7 @@ using board = uint64_t;
 
 board board_of(const glyph& g) {
   board b = 0;
-  for (int row = 0; row < cell_rows; ++row) b |= static_cast<board>(g[row]) << (8 * row);
+  for (int row = 0; row < glyph_rows; ++row) b |= static_cast<board>(g[row]) << (8 * row);
   return b;
 }
 
@@ -53,7 +53,7 @@ std::vector<reference> reference_letters() {
   std::vector<reference> refs;
   for (const char* c = letters; *c != '\0'; ++c) {
     glyph g;
-    for (int row = 0; row < cell_rows; ++row) g[row] = console_font[static_cast<uint8_t>(*c)][row];
+    for (int row = 0; row < glyph_rows; ++row) g[row] = console_font[static_cast<uint8_t>(*c)][row];
     const board shape = board_of(g), bold = shape | shifted(shape, 1, 0);
     refs.push_back({{shape, bold}, {std::popcount(shape), std::popcount(bold)}});
   }
@@ -136,7 +136,7 @@ double score(const input& in, long base, reading how, const std::vector<referenc
   }
   const double n = static_cast<double>(refs.size());
   const board line = board_of(glyph_at(in, base, '_', how));
-  const double underscore = share(line, bottom_row) * std::popcount(line & bottom_row) / cell_rows;  // 1: a full line
+  const double underscore = share(line, bottom_row) * std::popcount(line & bottom_row) / glyph_rows;  // 1: a full line
   return 100 * (sum / n - gap_weight * right / n + underscore_weight * underscore);
 }
 
@@ -176,7 +176,7 @@ std::string picture(const input& in, const candidate& c) {
   std::string text = "   ";
   for (const char* s = shown; *s != '\0'; ++s) text += std::string("    ") + *s + "     ";
   text += "\n";
-  for (int row = 0; row < cell_rows; ++row) {
+  for (int row = 0; row < glyph_rows; ++row) {
     text += "   ";
     for (const char* s = shown; *s != '\0'; ++s) {
       text += "  " + glyph_row_text(glyph_at(in, c.base, static_cast<uint8_t>(*s), c.how), row, '#', '.');
@@ -204,7 +204,7 @@ ink_profile profile_of(const input& in) {
   double mean = 0;
   for (const char* c = letters; *c != '\0'; ++c) {
     long ink = 0;
-    for (int row = 0; row < cell_rows; ++row) ink += std::popcount(console_font[static_cast<uint8_t>(*c)][row]);
+    for (int row = 0; row < glyph_rows; ++row) ink += std::popcount(console_font[static_cast<uint8_t>(*c)][row]);
     p.reference.push_back(static_cast<double>(ink));
     mean += static_cast<double>(ink);
   }
@@ -296,3 +296,5 @@ bool probe(const input& in, std::string& text) {
   text += "\nbest: " + options_text(best) + "\n";
   return true;
 }
+
+}  // namespace glyph13

@@ -25,6 +25,8 @@
 
 #include "files.h"
 
+namespace glyph13 {
+
 struct file_stream {
   FILE* file = nullptr;
   bool failed = false;       // a read or a write failed
@@ -350,3 +352,5 @@ bool file_commit(file_stream* file) {
   end_replace(file, in_place);
   return ok;
 }
+
+}  // namespace glyph13

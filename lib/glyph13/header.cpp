@@ -6,6 +6,8 @@
 
 #include "convert.h"
 
+namespace glyph13 {
+
 namespace {
 
 struct layout {
@@ -45,10 +47,10 @@ std::string c_identifier(const std::string& name) {
 }
 
 std::string byte_list(const glyph& g, layout l) {
-  uint8_t bytes[cell_rows];
+  uint8_t bytes[glyph_rows];
   glyph_to_bytes(g, l.run, l.order, bytes);
   std::string text = "{";
-  for (int i = 0; i < cell_rows; ++i) {
+  for (int i = 0; i < glyph_rows; ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", bytes[i]);
     text += std::string(i ? ", " : "") + hex;
@@ -153,9 +155,9 @@ bool write_header(const font_data& font, const options& opt, std::string& out, r
         "// glyph13 layout: " + layout_name(l) + " (" + layout_meaning(l) + ")\n"
         "#include <stdint.h>\n\n"
         "static const uint8_t " + name + "[256][8] = {\n";
-  for (int code = 0; code < code_count; ++code) {
+  for (int code = 0; code < glyph_count; ++code) {
     out += "    // " + code_text(code) + "\n";
-    for (int row = 0; row < cell_rows; ++row) out += "    //   " + glyph_row_text(font.glyphs[code], row, '#', '.') + "\n";
+    for (int row = 0; row < glyph_rows; ++row) out += "    //   " + glyph_row_text(font.glyphs[code], row, '#', '.') + "\n";
     out += "    " + byte_list(font.glyphs[code], l) + ",\n";
   }
   out += "};\n";
@@ -172,13 +174,15 @@ bool read_header(const input& in, const options& opt, font_data& font, report& r
   std::vector<uint8_t> values;
   if (!read_values(in, source.tokens, *start, values, r)) return false;
   const size_t line = source.tokens[*start - 1].line;
-  if (values.empty() || values.size() % cell_rows != 0) {
+  if (values.empty() || values.size() % glyph_rows != 0) {
     return fail(r, at_line(in, line) + ": the array has " + std::to_string(values.size()) +
                        " values, no whole number of 8-byte glyphs");
   }
   const layout l = layout_from(opt, source.written);
   std::vector<glyph> glyphs;
-  for (size_t k = 0; k < values.size() / cell_rows; ++k) glyphs.push_back(glyph_from_bytes(&values[k * cell_rows], l.run, l.order));
+  for (size_t k = 0; k < values.size() / glyph_rows; ++k) glyphs.push_back(glyph_from_bytes(&values[k * glyph_rows], l.run, l.order));
   place_glyphs(glyphs, opt.first.value_or(0), where(in), font, r);
   return true;
 }
+
+}  // namespace glyph13
