@@ -120,7 +120,7 @@ browser-tools: web
 test-web: build browser-tools
 	$(BROWSER_ENV) node --test tests/web/page_test.js
 
-# The page's figures of the README: weight, first picture, key latency, canvas uploads.
+# The page's figures of docs/figures.md: weight, first picture, key latency, canvas uploads.
 bench-web: build browser-tools
 	$(BROWSER_ENV) node bench/measure_web.js
 

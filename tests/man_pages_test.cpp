@@ -1,6 +1,6 @@
-// The man pages carry the README's tables of keys, mouse regions and replay-script lines in man's
-// own table format, and explain each option of the programs; these tests hold them to the README
-// and to the programs' --help, so that none falls behind.
+// The man pages carry the README's tables of keys and mouse regions and the replay runner's table of
+// script lines in man's own table format, and explain each option of the programs; these tests hold
+// them to those documents and to the programs' --help, so that none falls behind.
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -28,8 +28,12 @@ std::string collapse_spaces(const std::string& text) {
   return out;
 }
 
+// The documents whose tables the man pages repeat.
+const char* const readme = "README.md";
+const char* const replay_guide = "docs/replay.md";
+
 // Markdown's code and bold marks say nothing about the words.
-std::string readme_text(const std::string& cell) {
+std::string markdown_text(const std::string& cell) {
   return collapse_spaces(std::regex_replace(cell, std::regex("`|\\*\\*"), ""));
 }
 
@@ -43,12 +47,12 @@ std::string man_text(const std::string& cell) {
   return collapse_spaces(text);
 }
 
-// The rows of the tables under the README heading "## HEADING", up to the next heading of that
-// level; each table's header row and separator row are left out.
-table_rows readme_table(const std::string& heading) {
+// The rows of the tables under the heading "## HEADING" of a Markdown document, up to the next
+// heading of that level; each table's header row and separator row are left out.
+table_rows markdown_table(const std::string& document, const std::string& heading) {
   table_rows rows;
   bool inside = false, header_seen = false;
-  for (const std::string& line : source_lines("README.md")) {
+  for (const std::string& line : source_lines(document)) {
     if (line.rfind("## ", 0) == 0) inside = line == "## " + heading;
     if (!inside) continue;
     if (line.rfind("|", 0) != 0) {
@@ -60,8 +64,8 @@ table_rows readme_table(const std::string& heading) {
       continue;
     }
     const size_t split = line.find(" | ");
-    rows.push_back(readme_text(line.substr(1, split - 1)) + " | " +
-                   readme_text(line.substr(split + 3, line.size() - split - 4)));
+    rows.push_back(markdown_text(line.substr(1, split - 1)) + " | " +
+                   markdown_text(line.substr(split + 3, line.size() - split - 4)));
   }
   return rows;
 }
@@ -88,22 +92,23 @@ table_rows man_table(const std::string& page, const std::string& section) {
 }
 
 struct shared_table {
-  const char* readme_heading;
+  const char* document;
+  const char* heading;
   const char* page;
   const char* section;
 };
 
-TEST(man_pages, repeat_the_readme_tables_of_keys_mouse_and_script_lines_row_for_row) {
+TEST(man_pages, repeat_the_docs_tables_of_keys_mouse_and_script_lines_row_for_row) {
   const shared_table tables[] = {
-      {"Keys", "glyph13.6.in", "KEYS"},
-      {"Mouse", "glyph13.6.in", "MOUSE"},
-      {"The replay runner", "glyph13-replay.1.in", "SCRIPT"},
+      {readme, "Keys", "glyph13.6.in", "KEYS"},
+      {readme, "Mouse", "glyph13.6.in", "MOUSE"},
+      {replay_guide, "The script", "glyph13-replay.1.in", "SCRIPT"},
   };
   for (const shared_table& t : tables) {
     SCOPED_TRACE(std::string(t.page) + " " + t.section);
-    const table_rows readme = readme_table(t.readme_heading);
-    EXPECT_GE(readme.size(), 6u);
-    EXPECT_EQ(man_table(t.page, t.section), readme);
+    const table_rows documented = markdown_table(t.document, t.heading);
+    EXPECT_GE(documented.size(), 6u);
+    EXPECT_EQ(man_table(t.page, t.section), documented);
   }
 }
 

@@ -1,5 +1,5 @@
 // Replay scripts: reading them, and running the editor on the headless machine with keyboard,
-// mouse and clock taken from one. See the README for the script's lines and how the runner keeps
+// mouse and clock taken from one. See docs/replay.md for the script's lines and how the runner keeps
 // its place in them.
 #include "replay_script.h"
 

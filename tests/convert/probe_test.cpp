@@ -76,7 +76,7 @@ TEST_F(convert_probe, says_so_when_nothing_reads_as_a_font) {
 
 // Blobs cut from the Debian 8x8 fonts as they come in ROMs and files: each layout, headers and
 // tails of many lengths (most not multiples of 8), 256, 128 or 96 glyphs. The probe names the
-// right options for at least 99% of them (the README gives the figure).
+// right options for at least 99% of them (docs/convert.md gives the figure).
 TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generated_blobs) {
   struct layout_case {
     byte_run run;
