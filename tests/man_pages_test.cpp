@@ -1,91 +1,15 @@
 // The man pages carry the README's tables of keys, mouse regions and replay-script lines in man's
 // own table format, and explain each option of the programs; these tests hold them to the README
 // and to the programs' --help, so that none falls behind.
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "doc_tables.h"
 #include "test_support.h"
 
 namespace {
 
-using table_rows = std::vector<std::string>;  // each row as "FIRST COLUMN | SECOND COLUMN"
-
-std::vector<std::string> source_lines(const std::string& name) {
-  std::ifstream in(std::string(GLYPH13_SOURCE_DIR) + "/" + name);
-  EXPECT_TRUE(in) << name;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string collapse_spaces(const std::string& text) {
-  std::istringstream words(text);
-  std::string word, out;
-  while (words >> word) out += (out.empty() ? "" : " ") + word;
-  return out;
-}
-
-// Markdown's code and bold marks say nothing about the words.
-std::string readme_text(const std::string& cell) {
-  return collapse_spaces(std::regex_replace(cell, std::regex("`|\\*\\*"), ""));
-}
-
-// Font changes and spacing escapes go; the special characters become what they draw.
-std::string man_text(const std::string& cell) {
-  static const std::pair<const char*, const char*> escapes[] = {
-      {"\\\\f[BIRP]", ""}, {"\\\\&", ""},  {"\\\\\\|", ""}, {"\\\\-", "-"}, {"\\\\\\(mu", "×"}, {"\\\\\\(en", "–"},
-      {"\\\\\\(md", "·"},  {"\\\\\\(aq", "'"}, {"\\\\\\(lq", "\""}, {"\\\\\\(rq", "\""}};
-  std::string text = cell;
-  for (const auto& [escape, drawn] : escapes) text = std::regex_replace(text, std::regex(escape), drawn);
-  return collapse_spaces(text);
-}
-
-// The rows of the tables under the README heading "## HEADING", up to the next heading of that
-// level; each table's header row and separator row are left out.
-table_rows readme_table(const std::string& heading) {
-  table_rows rows;
-  bool inside = false, header_seen = false;
-  for (const std::string& line : source_lines("README.md")) {
-    if (line.rfind("## ", 0) == 0) inside = line == "## " + heading;
-    if (!inside) continue;
-    if (line.rfind("|", 0) != 0) {
-      header_seen = false;
-      continue;
-    }
-    if (!header_seen || line.find("---") != std::string::npos) {
-      header_seen = true;
-      continue;
-    }
-    const size_t split = line.find(" | ");
-    rows.push_back(readme_text(line.substr(1, split - 1)) + " | " +
-                   readme_text(line.substr(split + 3, line.size() - split - 4)));
-  }
-  return rows;
-}
-
-// The rows of the tables under ".SH SECTION" of a man page, up to the next section. A row is a
-// "FIRST<TAB>T{" line, the text, and "T}"; a table's header is a plain row and is left out.
-table_rows man_table(const std::string& page, const std::string& section) {
-  table_rows rows;
-  bool inside = false;
-  std::string first, text;
-  for (const std::string& line : source_lines("man/" + page)) {
-    if (line.rfind(".SH ", 0) == 0) inside = line == ".SH " + section;
-    if (!inside) continue;
-    if (line.size() > 3 && line.compare(line.size() - 3, 3, "\tT{") == 0) {
-      first = line.substr(0, line.size() - 3), text.clear();
-    } else if (line == "T}") {
-      rows.push_back(man_text(first) + " | " + man_text(text));
-      first.clear();
-    } else if (!first.empty()) {
-      text += " " + line;
-    }
-  }
-  return rows;
-}
+using namespace doc_tables;
 
 struct shared_table {
   const char* readme_heading;
@@ -101,9 +25,9 @@ TEST(man_pages, repeat_the_readme_tables_of_keys_mouse_and_script_lines_row_for_
   };
   for (const shared_table& t : tables) {
     SCOPED_TRACE(std::string(t.page) + " " + t.section);
-    const table_rows readme = readme_table(t.readme_heading);
+    const table_rows readme = markdown_rows(section_lines("README.md", std::string("## ") + t.readme_heading, "## "));
     EXPECT_GE(readme.size(), 6u);
-    EXPECT_EQ(man_table(t.page, t.section), readme);
+    EXPECT_EQ(man_rows(section_lines("man/" + std::string(t.page), std::string(".SH ") + t.section, ".SH ")), readme);
   }
 }
 
