@@ -228,43 +228,34 @@ int16_t read_keystroke() {
   return code == 0 ? static_cast<int16_t>(256 + getch()) : code;
 }
 
-// At most 39 characters a line: the page starts 4 pixels in.
-const char* const help_lines[] = {
-    "Keys of the extended mode",
-    "",
-    "arrows      move the cursor",
-    "space       flip the pixel",
-    "+ = -       next, previous colour",
-    ". > , <     next, previous character",
-    "i d         insert, delete a character",
-    "s l         save, load the font",
-    "p g         put, get the palette",
-    "H           flip left to right",
-    "V           flip top to bottom",
-    "R           turn a quarter clockwise",
-    "I C         invert, clear",
-    "Ctrl+arrows shift one pixel, wrapping",
-    "Ctrl+C, V   copy, paste the character",
-    "Ctrl+Z, Y   undo, redo",
-    "F1          this help",
-    "ESC         leave (asks to save)",
-    "",
-    "Mouse: a click flips a pixel; a drag",
-    "paints with the first pixel's value.",
-    "",
-    "Any key goes back to the picture.",
-};
-
-void show_help() {
-  cover_picture();
+// The help page, drawn from the table of commands (help_page_lines below), over the picture.
+void put_help_page(int page) {
   _setcolor(0);
   _rectangle(fill_interior, 0, 0, screen_width - 1, screen_height - 1);
   int16_t line_y = 4;
-  for (const char* line : help_lines) {
-    put_string(4, line_y, line, text_color, option_transparent);
+  for (const std::string& line : help_page_lines(extended_command_rows(), page)) {
+    put_string(4, line_y, line.c_str(), text_color, option_transparent);
     line_y = static_cast<int16_t>(line_y + 8);
   }
-  read_keystroke();
+}
+
+// F1: PgDn and PgUp turn the pages as far as there are any; every other key ends the help, and
+// on a help of one page every key does.
+void show_help() {
+  cover_picture();
+  const int pages = help_page_count(extended_command_rows());
+  int page = 0;
+  for (;;) {
+    put_help_page(page);
+    const int16_t code = read_keystroke();
+    if (pages > 1 && code == 256 + scan_page_down) {
+      page = std::min(page + 1, pages - 1);
+    } else if (pages > 1 && code == 256 + scan_page_up) {
+      page = std::max(page - 1, 0);
+    } else {
+      break;
+    }
+  }
   uncover_picture();
 }
 
@@ -396,32 +387,73 @@ void load_palette() {
   set_palette();
 }
 
-struct key_command {
-  int16_t code;
-  void (*run)();
+using enum command_kind;
+
+// Every row of the help page, in its order. The classic editor runs the keys whose binding names
+// no command (null); s, l, p and g have the mode's own, which also save and load files given by
+// name. Plain codes, and the second codes of extended keys as 256 and more.
+constexpr command_row commands[] = {
+    {classic_key, "cursor", "arrows", "move the cursor", nullptr, nullptr,
+     {{256 + scan_up}, {256 + scan_down}, {256 + scan_left}, {256 + scan_right}}},
+    {classic_key, "pixel", "space", "flip the pixel", nullptr, nullptr, {{' '}}},
+    {classic_key, "colour", "+ = -", "next, previous colour", nullptr, nullptr, {{'+'}, {'='}, {'-'}}},
+    {classic_key, "character", ". > , <", "next, previous character", nullptr, nullptr, {{'.'}, {'>'}, {','}, {'<'}}},
+    {classic_key, "insert, delete", "i d", "insert, delete a character", nullptr, nullptr, {{'i'}, {'d'}}},
+    {classic_key, "font file", "s l", "save, load the font", nullptr, nullptr, {{'s', save_font}, {'l', load_font}}},
+    {classic_key, "palette file", "p g", "put, get the palette", nullptr, nullptr,
+     {{'p', save_palette}, {'g', load_palette}}},
+    {mode_key, "mirror", "H", "flip left to right", "H", "flip the character left to right", {{key_mirror, mirror_glyph}}},
+    {mode_key, "flip", "V", "flip top to bottom", "V", "flip it top to bottom", {{key_flip, flip_glyph}}},
+    {mode_key, "rotate", "R", "turn a quarter clockwise", "R", "turn it a quarter turn clockwise",
+     {{key_rotate, rotate_glyph}}},
+    {mode_key, "invert, clear", "I C", "invert, clear", "I, C", "invert it, clear it",
+     {{key_invert, invert_glyph}, {key_clear, clear_glyph}}},
+    {mode_key, "shift", "Ctrl+arrows", "shift one pixel, wrapping", "Ctrl+arrows",
+     "shift it one pixel that way, the row or column pushed out coming in on the other side",
+     {{256 + scan_ctrl_up, shift_glyph_up},
+      {256 + scan_ctrl_down, shift_glyph_down},
+      {256 + scan_ctrl_left, shift_glyph_left},
+      {256 + scan_ctrl_right, shift_glyph_right}}},
+    {mode_key, "clipboard", "Ctrl+C, V", "copy, paste the character", "Ctrl+C, Ctrl+V",
+     "copy the character to the clipboard, paste the clipboard into the current character",
+     {{key_copy, copy_glyph}, {key_paste, paste_glyph}}},
+    {mode_key, "undo, redo", "Ctrl+Z, Y", "undo, redo", "Ctrl+Z, Ctrl+Y", "undo the last change, redo it",
+     {{key_undo, undo}, {key_redo, redo}}},
+    {mode_key, "help", "F1", "this help", "F1",
+     "every key of the mode and what the mouse does, over the picture; PgUp and PgDn turn its pages, any other "
+     "key goes back",
+     {{256 + scan_f1, show_help}}},
+    {mode_key, "leave", "ESC", "leave (asks to save)", "ESC (or closing the window)",
+     "leave; with unsaved changes it first asks \"Save changes? (y/n)\": y saves what changed and leaves, n leaves "
+     "without saving, ESC goes back to editing",
+     {{key_escape, ask_before_leaving}}},
+    {question, "answer", "y n ESC", "answer: yes, no, go back", nullptr, nullptr},
+    {window, "full screen", "Alt+Enter", "window or full screen", nullptr, nullptr},
+    {mouse, "pixel click", "click grid", "flip a pixel once", nullptr, nullptr},
+    {mouse, "stroke", "drag grid", "paint with the first value", nullptr, nullptr},
+    {mouse, "pick", "click map", "pick a character, colour", nullptr, nullptr},
+    {mouse, "slider", "drag slider", "set red, green or blue", nullptr, nullptr},
+    {mouse, "buttons", "buttons", "as s, l, p and g", nullptr, nullptr},
 };
 
-// Plain codes, and the second codes of extended keys as 256 and more.
-constexpr key_command commands[] = {
-    {key_undo, undo},           {key_redo, redo},           {key_mirror, mirror_glyph},
-    {key_flip, flip_glyph},     {key_rotate, rotate_glyph}, {key_invert, invert_glyph},
-    {key_clear, clear_glyph},   {key_copy, copy_glyph},     {key_paste, paste_glyph},
-    {'s', save_font},           {'l', load_font},           {'p', save_palette},
-    {'g', load_palette},        {key_escape, ask_before_leaving},
-    {256 + scan_f1, show_help},           {256 + scan_ctrl_up, shift_glyph_up},
-    {256 + scan_ctrl_down, shift_glyph_down}, {256 + scan_ctrl_left, shift_glyph_left},
-    {256 + scan_ctrl_right, shift_glyph_right},
-};
+// The binding of a keystroke in the table, or null.
+const key_binding* binding_of(int16_t code) {
+  for (const command_row& row : commands) {
+    for (const key_binding& binding : row.bindings) {
+      if (binding.code == code) return &binding;
+    }
+  }
+  return nullptr;
+}
 
 // One key: a command of the extended mode, else the classic command of the key. Each key that
 // changed the glyphs or the palette is one step of the history.
 void run_key() {
   const int16_t code = read_keystroke();
-  const key_command* command =
-      std::find_if(std::begin(commands), std::end(commands), [code](const key_command& c) { return c.code == code; });
-  if (command != std::end(commands)) {
+  const key_binding* binding = binding_of(code);
+  if (binding != nullptr && binding->run != nullptr) {
     key = code;
-    command->run();
+    binding->run();
   } else if (code >= 256) {
     key = static_cast<int16_t>(code - 256);
     run_extended_key_command();
@@ -538,6 +570,55 @@ void free_extended_memory() {
 }
 
 }  // namespace
+
+std::span<const command_row> extended_command_rows() { return commands; }
+
+// ---- The help page ----
+
+namespace {
+
+constexpr int help_key_columns = 12;  // the keys' column, and the space after them
+constexpr int help_line_columns = 39;
+const char help_title[] = "Keys of the extended mode";
+
+// The title, with the page's number at the right when there is more than one.
+std::string help_title_line(int page, int pages) {
+  std::string line = help_title;
+  if (pages == 1) return line;
+  const std::string number = "page " + std::to_string(page + 1) + "/" + std::to_string(pages);
+  line.resize(help_line_columns - number.size(), ' ');
+  return line + number;
+}
+
+std::string help_line(const command_row& row) {
+  std::string line = row.keys;
+  line.resize(help_key_columns, ' ');
+  return line + row.help;
+}
+
+// The rows of one page: shared out evenly, the first pages one more where they do not divide.
+std::span<const command_row> help_page_rows(std::span<const command_row> rows, int page) {
+  const size_t pages = static_cast<size_t>(help_page_count(rows));
+  const size_t share = (rows.size() + pages - 1) / pages;
+  const size_t first = std::min(rows.size(), share * static_cast<size_t>(page));
+  return rows.subspan(first, std::min(share, rows.size() - first));
+}
+
+}  // namespace
+
+int help_page_count(std::span<const command_row> rows) {
+  const size_t pages = (rows.size() + help_rows_a_page - 1) / help_rows_a_page;
+  return static_cast<int>(std::max<size_t>(pages, 1));
+}
+
+std::vector<std::string> help_page_lines(std::span<const command_row> rows, int page) {
+  const int pages = help_page_count(rows);
+  std::vector<std::string> lines = {help_title_line(page, pages), ""};
+  for (const command_row& row : help_page_rows(rows, page)) lines.push_back(help_line(row));
+  lines.push_back("");
+  lines.push_back(pages > 1 ? "PgUp, PgDn turn pages; other keys: back" : "Any key goes back to the picture.");
+  return lines;
+}
 
 int extended_main(const char* font_name, const char* palette_name) {
   current_font = 0;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 // The extended mode's key codes beyond the classic ones.
 inline constexpr int16_t key_copy = 3;     // Ctrl+C: the current character to the clipboard
@@ -17,6 +20,50 @@ inline constexpr int16_t key_invert = 'I';
 inline constexpr int16_t key_clear = 'C';
 // Extended keys (by their second code): F1 the help page; Ctrl with an arrow shifts the glyph one
 // pixel that way, wrapping round (scan_f1, scan_ctrl_up and so on in platform.h).
+
+// ---- The table of commands ----
+// One row for each line of the help page: the keys the extended mode reads and what each runs,
+// and the rows of what the mouse, the questions and the window do. The help page is drawn from
+// these rows; the manuals' table of the mode's own keys is tested against them.
+
+// What a row is about, and so where it is written down.
+enum class command_kind : uint8_t {
+  mode_key,     // keys of the extended mode's own: the manuals' table of the mode's keys
+  classic_key,  // keys of the classic editor, which the manuals' table of the classic keys lists
+  question,     // the answers to a question over the picture: no command of their own
+  window,       // what the window does itself: no command of the editor
+  mouse,        // what a press or a drag does: no key
+};
+
+// A key as the extended mode reads it and what it runs.
+struct key_binding {
+  int16_t code = 0;         // a plain code, or 256 + the second code of an extended key; 0 ends the list
+  void (*run)() = nullptr;  // null: the classic editor's command of the key
+};
+
+inline constexpr int most_keys_a_row = 4;
+
+struct command_row {
+  command_kind kind;
+  const char* name;         // a short name of its own
+  const char* keys;         // the keys as the help page names them, at most 11 characters
+  const char* help;         // what they do, on the help page, at most 27 characters
+  const char* manual_keys;  // for mode_key rows: the keys as the manuals name them, else null
+  const char* manual;       // for mode_key rows: what they do, in the manuals' words, else null
+  key_binding bindings[most_keys_a_row] = {};  // the keys of the row; none for a row without keys
+};
+
+std::span<const command_row> extended_command_rows();  // every row, in the help page's order
+
+// ---- The help page ----
+// Lines of at most 39 characters, 24 to a page: a title, the rows, and a line that says which
+// keys go on. A table that outgrows one page is shared out evenly over pages that PgUp and PgDn
+// turn, each with its number on the title line.
+
+inline constexpr int help_rows_a_page = 20;
+
+int help_page_count(std::span<const command_row> rows);  // the pages that rows take, at least 1
+std::vector<std::string> help_page_lines(std::span<const command_row> rows, int page);  // page 0 first
 
 // The extended mode from start-up to its way out: on the font file font_name and the palette file
 // palette_name in any format glyph13-convert reads, or (null) on fnt8x8.fnt and mode13h.pal as

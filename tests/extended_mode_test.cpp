@@ -349,6 +349,45 @@ TEST_F(extended_mode, the_help_is_drawn_with_the_font_being_edited) {
   EXPECT_EQ(std::count(help.begin(), help.begin() + 64000, 0), 64000) << "a blank font draws no text";
 }
 
+// The picture of a help page: its lines in the default font from (4, 4), 8 pixels a line.
+std::vector<uint8_t> help_picture(const std::vector<std::string>& lines) {
+  const std::vector<uint8_t> glyphs = file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt");
+  std::vector<uint8_t> picture(64000, 0);
+  for (size_t l = 0; l < lines.size(); ++l) {
+    for (size_t i = 0; i < lines[l].size(); ++i) {
+      for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+          if (glyphs[8 * static_cast<uint8_t>(lines[l][i]) + r] >> c & 1) picture[320 * (4 + 8 * l + r) + 4 + 8 * i + c] = 7;
+        }
+      }
+    }
+  }
+  return picture;
+}
+
+std::vector<uint8_t> dumped_picture(const std::string& name) {
+  const std::vector<uint8_t> raw = file_bytes("out/" + name + ".raw");
+  return {raw.begin(), raw.begin() + std::min<size_t>(raw.size(), 64000)};
+}
+
+TEST_F(extended_mode, pgdn_and_pgup_turn_the_help_pages_as_far_as_there_are_and_any_other_key_goes_back) {
+  const std::span<const command_row> rows = extended_command_rows();
+  const int pages = help_page_count(rows);
+  ASSERT_GT(pages, 1);
+  std::string script = "passes 2\nkey 0 77\ndump before\nkey 0 59\n";
+  for (int page = 0; page < pages; ++page) script += "dump page" + std::to_string(page) + "\nkey 0 81\n";
+  script += "dump past_the_last\n";
+  for (int page = 0; page < pages; ++page) script += "key 0 73\n";
+  script += "dump before_the_first\nkey 32\ndump after\n";
+  ASSERT_EQ(run(script).status, 0);
+  for (int page = 0; page < pages; ++page) {
+    EXPECT_EQ(dumped_picture("page" + std::to_string(page)), help_picture(help_page_lines(rows, page))) << page;
+  }
+  EXPECT_EQ(dumped_picture("past_the_last"), help_picture(help_page_lines(rows, pages - 1)));
+  EXPECT_EQ(dumped_picture("before_the_first"), help_picture(help_page_lines(rows, 0)));
+  EXPECT_EQ(file_bytes("out/after.raw"), file_bytes("out/before.raw")) << "space ended the help and flipped nothing";
+}
+
 // ---- Memory and the way in and out ----
 
 long allocations_at_first_poll = -1;
