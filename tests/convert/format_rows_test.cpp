@@ -113,7 +113,8 @@ TEST(format_rows, every_row_is_read_by_a_fuzz_family_with_a_target_and_a_seed_co
   }
   for (const glyph13::format_entry& e : glyph13::format_table) {
     ASSERT_NE(e.fuzz_family, nullptr) << e.name;
-    EXPECT_NE(std::find(families.begin(), families.end(), e.fuzz_family), families.end()) << e.name << ": " << e.fuzz_family;
+    EXPECT_TRUE(std::find(families.begin(), families.end(), e.fuzz_family) != families.end())
+        << e.name << ": no fuzz family " << e.fuzz_family;
   }
 }
 
