@@ -172,7 +172,7 @@ std::optional<long> parse_number(const std::string& s, bool c_octal);
 enum class kind { font, palette };
 
 struct extension {  // a file name's ending that tells its format
-  const char* ext;
+  const char* ext = nullptr;
   long height = 0;  // raw glyph rows the name implies; 0: none
 };
 
@@ -192,14 +192,16 @@ struct format_entry {
   bool unicode = false;  // carries a Unicode table
 
   // ---- How it is told, saved, offered and tried ----
-  std::vector<extension> extensions{};  // the name endings that tell it, in the order --help gives them
-  std::vector<std::string_view> magic{};// first bytes that tell it, for inputs whose name does not
+  // The lists are of fixed length, so that the table needs no memory at start-up; their unused
+  // places are empty (a null ext, an empty text).
+  extension extensions[6] = {};       // the name endings that tell it, in the order --help gives them
+  std::string_view magic[2] = {};     // first bytes that tell it, for inputs whose name does not
   // A save by name rewrites such a file in place, changing only the glyphs that changed (the
   // editor's extended mode); nullptr: it is written whole.
   bool (*rewrite_font)(const input&, const options&, const font_data&, std::string&, report&) = nullptr;
-  std::vector<std::string_view> option_names{}; // the options that mean something for reading and writing it
-  std::vector<std::string_view> reading_options{};// those that mean something only for reading it
-  const char* fuzz_family = nullptr;  // the fuzz target family that reads it: fuzz/convert_checks.h
+  std::string_view option_names[4] = {};     // the options that mean something for reading and writing it
+  std::string_view reading_options[4] = {};  // those that mean something only for reading it
+  const char* fuzz_family = nullptr;  // the fuzz family that reads it (fuzz/convert_checks.h)
   const char* download = nullptr;     // the file ending the page's Download menu offers it as; nullptr: not offered
 };
 

@@ -9,7 +9,7 @@ namespace glyph13 {
 
 namespace {
 
-const format_entry formats[] = {
+constexpr format_entry formats[] = {
     {.name = "fnt", .f = format::fnt, .k = kind::font, .read_font = read_fnt, .write_font = write_fnt,
      .extensions = {{"fnt"}}, .fuzz_family = "raw", .download = "fnt"},
     {.name = "raw", .f = format::raw, .k = kind::font, .read_font = read_raw, .write_font = write_raw,
@@ -65,7 +65,7 @@ format sniffed(const std::vector<uint8_t>& b) {
   return format::unknown;
 }
 
-bool named_in(const std::vector<std::string_view>& names, std::string_view name) {
+bool named_in(std::span<const std::string_view> names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -90,7 +90,7 @@ std::optional<format> format_named(const std::string& name) {
 
 bool shows_magic(const std::vector<uint8_t>& bytes, const format_entry& e) {
   for (std::string_view m : e.magic) {
-    if (bytes.size() >= m.size() && std::memcmp(bytes.data(), m.data(), m.size()) == 0) return true;
+    if (!m.empty() && bytes.size() >= m.size() && std::memcmp(bytes.data(), m.data(), m.size()) == 0) return true;
   }
   return false;
 }
@@ -99,7 +99,7 @@ std::optional<told_by_name> name_format(const std::string& name) {
   const std::string ending = extension_of(name);
   for (const format_entry& e : formats) {
     for (const extension& x : e.extensions) {
-      if (ending == x.ext) return told_by_name{e.f, x.height};
+      if (x.ext != nullptr && ending == x.ext) return told_by_name{e.f, x.height};
     }
   }
   return std::nullopt;

@@ -57,6 +57,7 @@ TEST(format_rows, each_name_ending_and_each_magic_tells_its_own_row) {
   for (const glyph13::format_entry& e : glyph13::format_table) {
     SCOPED_TRACE(e.name);
     for (const glyph13::extension& x : e.extensions) {
+      if (x.ext == nullptr) continue;
       for (const std::string& name : {std::string("dir.x/a.") + x.ext, std::string("A.") + x.ext + ".GZ"}) {
         const std::optional<glyph13::told_by_name> told = glyph13::name_format(name);
         ASSERT_TRUE(told) << name;
@@ -64,6 +65,7 @@ TEST(format_rows, each_name_ending_and_each_magic_tells_its_own_row) {
       }
     }
     for (std::string_view magic : e.magic) {
+      if (magic.empty()) continue;
       glyph13::options opt;
       opt.input = "-";
       glyph13::input in;

@@ -62,7 +62,9 @@ std::string extension_list() {
   std::string text;
   for (const format_entry& e : format_table) {
     std::string exts;
-    for (const extension& x : e.extensions) exts += std::string(" .") + x.ext;
+    for (const extension& x : e.extensions) {
+      if (x.ext != nullptr) exts += std::string(" .") + x.ext;
+    }
     if (!exts.empty()) text += std::string(text.empty() ? "" : ";") + " " + e.name + exts;
   }
   return text;
