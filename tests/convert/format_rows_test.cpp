@@ -79,6 +79,22 @@ TEST(format_rows, each_name_ending_and_each_magic_tells_its_own_row) {
   }
 }
 
+class format_rows_in_folder : public in_folder {};
+
+TEST_F(format_rows_in_folder, hold_exactly_the_options_of_the_help_but_from_and_to) {
+  const std::string help = convert("--help").out;
+  std::set<std::string> of_rows;
+  for (const glyph13::format_entry& e : glyph13::format_table) {
+    for (std::string_view o : e.option_names) of_rows.insert(std::string(o));
+    for (std::string_view o : e.reading_options) of_rows.insert(std::string(o));
+  }
+  of_rows.erase("");
+  std::set<std::string> listed = as_set(matches(help, "\n  (--[a-z0-9-]+)"));
+  listed.erase("--from");
+  listed.erase("--to");
+  EXPECT_EQ(of_rows, listed);
+}
+
 // The values of the <option>s of the page's <select id="KIND-format">.
 std::set<std::string> page_offers(const std::string& page, const std::string& kind) {
   const std::string open = "<select id=\"" + kind + "-format\"";
