@@ -145,58 +145,6 @@ inline std::vector<options> table_variants() {
   return v;
 }
 
-inline std::string check_psf(const uint8_t* data, size_t size) {
-  return check_font_reader(as_input(data, size), read_psf, write_psf, table_variants());
-}
-
-inline std::string check_bdf(const uint8_t* data, size_t size) {
-  return check_font_reader(as_input(data, size), read_bdf, write_bdf, table_variants());
-}
-
-// Text grids: the plain grid and yaff.
-inline std::string check_text(const uint8_t* data, size_t size) {
-  const input in = as_input(data, size);
-  const std::string problem = check_font_reader(in, read_txt, write_txt, table_variants());
-  return problem.empty() ? check_font_reader(in, read_yaff, write_yaff, table_variants()) : "txt: " + problem;
-}
-
-inline std::string check_header(const uint8_t* data, size_t size) {
-  std::vector<options> v(5);
-  v[1].run = byte_run::column;
-  v[2].order = bit_order::msb;
-  v[3].first = 32;
-  v[4].name = "font";
-  return check_font_reader(as_input(data, size), read_header, write_header, v);
-}
-
-// Headerless fonts: the editor's fnt and raw files of many shapes.
-inline std::string check_raw(const uint8_t* data, size_t size) {
-  const input in = as_input(data, size);
-  std::string problem = check_font_reader(in, read_fnt, write_fnt, {options{}});
-  std::vector<options> v(8);
-  v[1].run = byte_run::column;
-  v[2].order = bit_order::lsb;
-  v[3].offset = 1;
-  v[3].count = 96;
-  v[4].height = 16;
-  v[4].rows = 8;
-  v[5].height = 6;
-  v[6].offset = static_cast<long>(size / 2);
-  v[7].height = 14;
-  v[7].rows = 8;
-  v[7].cut = 3;
-  return problem.empty() ? check_font_reader(in, read_raw, write_raw, v) : "fnt: " + problem;
-}
-
-// PNG: font sheets and palette swatches.
-// A sheet's scale and grid come from its size; of the options only the ink changes how it is
-// read: found by the reader, light or dark. Each input is read once, with the ink its size picks.
-inline std::string check_png_sheet(const uint8_t* data, size_t size) {
-  options opt;
-  if (size % 3 != 0) opt.dark_ink = size % 3 == 2;
-  return check_font_reader(as_input(data, size), read_png_sheet, write_png_sheet, {opt});
-}
-
 // ---- Palettes ----
 
 using palette_reader = bool (*)(const input&, const options&, palette_data&, report&);
@@ -223,6 +171,68 @@ inline std::string check_palette_reader(const input& in, palette_reader read, pa
   report read_back;
   if (!read(back, options{}, again, read_back)) return "what the writer made is refused: " + read_back.error;
   return again == pal ? "" : "the colours changed on a write and a read back";
+}
+
+// ---- The families: each reads with the formats whose rows name it ----
+
+// The input read by every format whose row names this fuzz family, the fonts under each set of
+// options, so that a new format row is fuzzed by its family's target.
+inline std::string check_family(const char* family, const input& in, const std::vector<options>& variants) {
+  for (const format_entry& e : format_table) {
+    if (e.fuzz_family == nullptr || std::string(e.fuzz_family) != family) continue;
+    const std::string problem = e.k == kind::font ? check_font_reader(in, e.read_font, e.write_font, variants)
+                                                  : check_palette_reader(in, e.read_palette, e.write_palette);
+    if (!problem.empty()) return std::string(e.name) + ": " + problem;
+  }
+  return "";
+}
+
+inline std::string check_psf(const uint8_t* data, size_t size) {
+  return check_family("psf", as_input(data, size), table_variants());
+}
+
+inline std::string check_bdf(const uint8_t* data, size_t size) {
+  return check_family("bdf", as_input(data, size), table_variants());
+}
+
+// Text grids: the plain grid and yaff.
+inline std::string check_text(const uint8_t* data, size_t size) {
+  return check_family("text", as_input(data, size), table_variants());
+}
+
+inline std::string check_header(const uint8_t* data, size_t size) {
+  std::vector<options> v(5);
+  v[1].run = byte_run::column;
+  v[2].order = bit_order::msb;
+  v[3].first = 32;
+  v[4].name = "font";
+  return check_family("header", as_input(data, size), v);
+}
+
+// Headerless fonts: the editor's fnt and raw files of many shapes.
+inline std::string check_raw(const uint8_t* data, size_t size) {
+  std::vector<options> v(8);
+  v[1].run = byte_run::column;
+  v[2].order = bit_order::lsb;
+  v[3].offset = 1;
+  v[3].count = 96;
+  v[4].height = 16;
+  v[4].rows = 8;
+  v[5].height = 6;
+  v[6].offset = static_cast<long>(size / 2);
+  v[7].height = 14;
+  v[7].rows = 8;
+  v[7].cut = 3;
+  return check_family("raw", as_input(data, size), v);
+}
+
+// PNG: font sheets and palette swatches.
+// A sheet's scale and grid come from its size; of the options only the ink changes how it is
+// read: found by the reader, light or dark. Each input is read once, with the ink its size picks.
+inline options png_sheet_options(size_t size) {
+  options opt;
+  if (size % 3 != 0) opt.dark_ink = size % 3 == 2;
+  return opt;
 }
 
 // A PNG file with the checksum of every whole chunk made right, so that a changed byte reaches the
@@ -277,9 +287,7 @@ inline std::string picture_from(const uint8_t* data, size_t size) {
 }
 
 inline std::string check_png_file(const std::vector<uint8_t>& b) {
-  const std::string problem = check_png_sheet(b.data(), b.size());
-  if (!problem.empty()) return "sheet: " + problem;
-  return check_palette_reader(as_input(b.data(), b.size()), read_swatch, write_swatch);
+  return check_family("png", as_input(b.data(), b.size()), {png_sheet_options(b.size())});
 }
 
 // The bytes as a PNG file, and as the picture they describe.
@@ -292,17 +300,7 @@ inline std::string check_png(const uint8_t* data, size_t size) {
 
 // The palette files: pal, GIMP's gpl and JASC's.
 inline std::string check_palette(const uint8_t* data, size_t size) {
-  const input in = as_input(data, size);
-  struct family {
-    const char* name;
-    palette_reader read;
-    palette_writer write;
-  };
-  for (const family& f : {family{"pal", read_pal, write_pal}, {"gpl", read_gpl, write_gpl}, {"jasc", read_jasc, write_jasc}}) {
-    const std::string problem = check_palette_reader(in, f.read, f.write);
-    if (!problem.empty()) return std::string(f.name) + ": " + problem;
-  }
-  return "";
+  return check_family("palette", as_input(data, size), {});
 }
 
 // ---- gzip and the probe ----
@@ -327,5 +325,22 @@ inline std::string check_probe(const uint8_t* data, size_t size) {
   probe(as_input(data, size), text);
   return text.rfind(input_name, 0) == 0 ? "" : "the probe's text does not name the input";
 }
+
+// ---- Every family ----
+
+using reader_check = std::string (*)(const uint8_t* data, size_t size);
+
+struct family {
+  const char* name;
+  reader_check check;
+};
+
+// The fuzz target of a family, which names its seed corpus too (fuzz/corpus/TARGET/).
+inline std::string target_of(const char* family) { return std::string("convert_") + family + "_fuzz"; }
+
+// Every family of fuzz/CMakeLists.txt, with its check.
+inline constexpr family families[] = {{"psf", check_psf}, {"gzip", check_gzip}, {"bdf", check_bdf},
+                                      {"png", check_png}, {"raw", check_raw},   {"text", check_text},
+                                      {"header", check_header}, {"palette", check_palette}, {"probe", check_probe}};
 
 }  // namespace convert_checks

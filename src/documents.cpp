@@ -30,7 +30,7 @@ bool read_document(document& d, kind k, report& r) {
   if (k == kind::palette && d.f == format::png) d.f = format::swatch;
   const format_entry& e = entry_of(d.f);
   if (e.k != k) return fail(r, d.name + ": a " + kind_name(e.k) + " (" + e.name + "), not a " + kind_name(k));
-  if (const extension* x = extension_entry(d.name); x != nullptr && x->height != 0) d.read_opt.height = x->height;
+  if (const std::optional<told_by_name> n = name_format(d.name); n && n->height != 0) d.read_opt.height = n->height;
   d.write_opt = d.read_opt;
   d.write_opt.output = d.name;
   d.write_opt.name = base_name(d.name);
@@ -59,12 +59,12 @@ void glyphs_in(const uint8_t* glyphs, font_data& font) {
   for (int k = 0; k < glyph_count; ++k) std::copy(glyphs + glyph_rows * k, glyphs + glyph_rows * (k + 1), font.glyphs[k].begin());
 }
 
-// The file's bytes for the font: PSF and BDF files change only in the glyphs that changed, so all
-// else they hold stays as it was; the other formats are written whole.
+// The file's bytes for the font: the formats whose rows rewrite in place (PSF, BDF) change only in
+// the glyphs that changed, so all else they hold stays as it was; the others are written whole.
 bool font_bytes(const document& d, std::string& out, report& r) {
-  if (d.f == format::psf) return rewrite_psf(d.in, d.read_opt, d.font, out, r);
-  if (d.f == format::bdf) return rewrite_bdf(d.in, d.read_opt, d.font, out, r);
-  return entry_of(d.f).write_font(d.font, d.write_opt, out, r);
+  const format_entry& e = entry_of(d.f);
+  if (e.rewrite_font != nullptr) return e.rewrite_font(d.in, d.read_opt, d.font, out, r);
+  return e.write_font(d.font, d.write_opt, out, r);
 }
 
 // Writes out as the file d.name (packed again when it was gzip data); d.in becomes what was written.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "font_model.h"
@@ -170,29 +171,54 @@ std::optional<long> parse_number(const std::string& s, bool c_octal);
 
 enum class kind { font, palette };
 
+struct extension {  // a file name's ending that tells its format
+  const char* ext = nullptr;
+  long height = 0;  // raw glyph rows the name implies; 0: none
+};
+
+// One row per format: everything the converter, the editor, the help, the page and the tests know
+// of it. The man page, the page's Download menus, the round-trip test and the fuzz targets are
+// tested against these rows (tests/convert/format_rows_test.cpp).
 struct format_entry {
   const char* name;
   format f;
   kind k;
-  bool (*read_font)(const input&, const options&, font_data&, report&);
-  bool (*write_font)(const font_data&, const options&, std::string&, report&);
-  bool (*read_palette)(const input&, const options&, palette_data&, report&);
-  bool (*write_palette)(const palette_data&, const options&, std::string&, report&);
-  bool unicode;  // carries a Unicode table
+  bool (*read_font)(const input&, const options&, font_data&, report&) = nullptr;
+  bool (*write_font)(const font_data&, const options&, std::string&, report&) = nullptr;
+  bool (*read_palette)(const input&, const options&, palette_data&, report&) = nullptr;
+  bool (*write_palette)(const palette_data&, const options&, std::string&, report&) = nullptr;
+
+  // ---- What it can carry (the glyph sizes and counts a format holds belong here) ----
+  bool unicode = false;  // carries a Unicode table
+
+  // ---- How it is told, saved, offered and tried ----
+  // The lists are of fixed length, so that the table needs no memory at start-up; their unused
+  // places are empty (a null ext, an empty text).
+  extension extensions[6] = {};       // the name endings that tell it, in the order --help gives them
+  std::string_view magic[2] = {};     // first bytes that tell it, for inputs whose name does not
+  // A save by name rewrites such a file in place, changing only the glyphs that changed (the
+  // editor's extended mode); nullptr: it is written whole.
+  bool (*rewrite_font)(const input&, const options&, const font_data&, std::string&, report&) = nullptr;
+  std::string_view option_names[4] = {};     // the options that mean something for reading and writing it
+  std::string_view reading_options[4] = {};  // those that mean something only for reading it
+  const char* fuzz_family = nullptr;  // the fuzz family that reads it (fuzz/convert_checks.h)
+  const char* download = nullptr;     // the file ending the page's Download menu offers it as; nullptr: not offered
 };
 
 extern const std::span<const format_entry> format_table;  // every format, the fonts first
 const format_entry& entry_of(format f);
 std::optional<format> format_named(const std::string& name);  // "psf", and "jasc-pal" for jasc
+bool shows_magic(const std::vector<uint8_t>& bytes, const format_entry& e);  // the bytes start with its magic
 
-struct extension {  // a file name's ending that tells its format
-  const char* ext;
+struct told_by_name {  // what a file name's ending tells
   format f;
-  long height;  // raw glyph rows the name implies; 0: none
+  long height;  // raw glyph rows; 0: none
 };
 
-extern const std::span<const extension> extension_table;
-const extension* extension_entry(const std::string& name);  // the ending of name (before any .gz)
+std::optional<told_by_name> name_format(const std::string& name);  // by the ending of name (before any .gz)
+// Whether option (as "--psf2") means something for reading f, or for writing it.
+bool reads_with(format f, std::string_view option);
+bool writes_with(format f, std::string_view option);
 
 // The input's format: --from, else its name, else its first bytes; a .pal holding JASC-PAL is jasc.
 bool input_format(const options& opt, const input& in, format& f, report& r);

@@ -1,5 +1,6 @@
 // The formats glyph13-convert reads and writes, and how a file's name or first bytes tell which
 // one it holds; shared by glyph13-convert and the editor's extended mode.
+#include <algorithm>
 #include <cstring>
 
 #include "convert.h"
@@ -8,27 +9,40 @@ namespace glyph13 {
 
 namespace {
 
-const format_entry formats[] = {
-    {"fnt", format::fnt, kind::font, read_fnt, write_fnt, nullptr, nullptr, false},
-    {"raw", format::raw, kind::font, read_raw, write_raw, nullptr, nullptr, false},
-    {"psf", format::psf, kind::font, read_psf, write_psf, nullptr, nullptr, true},
-    {"bdf", format::bdf, kind::font, read_bdf, write_bdf, nullptr, nullptr, true},
-    {"png", format::png, kind::font, read_png_sheet, write_png_sheet, nullptr, nullptr, false},
-    {"h", format::h, kind::font, read_header, write_header, nullptr, nullptr, false},
-    {"yaff", format::yaff, kind::font, read_yaff, write_yaff, nullptr, nullptr, true},
-    {"txt", format::txt, kind::font, read_txt, write_txt, nullptr, nullptr, false},
-    {"pal", format::pal, kind::palette, nullptr, nullptr, read_pal, write_pal, false},
-    {"gpl", format::gpl, kind::palette, nullptr, nullptr, read_gpl, write_gpl, false},
-    {"jasc", format::jasc, kind::palette, nullptr, nullptr, read_jasc, write_jasc, false},
-    {"swatch", format::swatch, kind::palette, nullptr, nullptr, read_swatch, write_swatch, false},
-};
-
-const extension extensions[] = {
-    {"fnt", format::fnt, 0},  {"f08", format::raw, 8},  {"f14", format::raw, 14}, {"f16", format::raw, 16},
-    {"bin", format::raw, 0},  {"rom", format::raw, 0},  {"chr", format::raw, 0},  {"psf", format::psf, 0},
-    {"psfu", format::psf, 0}, {"bdf", format::bdf, 0},  {"png", format::png, 0},  {"h", format::h, 0},
-    {"hpp", format::h, 0},    {"yaff", format::yaff, 0}, {"txt", format::txt, 0}, {"pal", format::pal, 0},
-    {"gpl", format::gpl, 0},
+constexpr format_entry formats[] = {
+    {.name = "fnt", .f = format::fnt, .k = kind::font, .read_font = read_fnt, .write_font = write_fnt,
+     .extensions = {{"fnt"}}, .fuzz_family = "raw", .download = "fnt"},
+    {.name = "raw", .f = format::raw, .k = kind::font, .read_font = read_raw, .write_font = write_raw,
+     .extensions = {{"f08", 8}, {"f14", 14}, {"f16", 16}, {"bin"}, {"rom"}, {"chr"}},
+     .option_names = {"--bit-order", "--layout", "--count", "--first"},
+     .reading_options = {"--offset", "--height", "--rows", "--cut"}, .fuzz_family = "raw"},
+    {.name = "psf", .f = format::psf, .k = kind::font, .read_font = read_psf, .write_font = write_psf, .unicode = true,
+     .extensions = {{"psf"}, {"psfu"}}, .magic = {"\x36\x04", "\x72\xB5\x4A\x86"}, .rewrite_font = rewrite_psf,
+     .option_names = {"--psf2", "--codepage"}, .reading_options = {"--rows", "--cut"}, .fuzz_family = "psf",
+     .download = "psf"},
+    {.name = "bdf", .f = format::bdf, .k = kind::font, .read_font = read_bdf, .write_font = write_bdf, .unicode = true,
+     .extensions = {{"bdf"}}, .magic = {"STARTFONT"}, .rewrite_font = rewrite_bdf,
+     .option_names = {"--codepage", "--name"}, .fuzz_family = "bdf", .download = "bdf"},
+    {.name = "png", .f = format::png, .k = kind::font, .read_font = read_png_sheet, .write_font = write_png_sheet,
+     .extensions = {{"png"}}, .magic = {"\x89PNG"}, .option_names = {"--scale", "--grid", "--ink"},
+     .fuzz_family = "png", .download = "png"},
+    {.name = "h", .f = format::h, .k = kind::font, .read_font = read_header, .write_font = write_header,
+     .extensions = {{"h"}, {"hpp"}}, .option_names = {"--bit-order", "--layout", "--first", "--name"},
+     .fuzz_family = "header", .download = "h"},
+    {.name = "yaff", .f = format::yaff, .k = kind::font, .read_font = read_yaff, .write_font = write_yaff,
+     .unicode = true, .extensions = {{"yaff"}}, .option_names = {"--codepage", "--name"}, .fuzz_family = "text",
+     .download = "yaff"},
+    {.name = "txt", .f = format::txt, .k = kind::font, .read_font = read_txt, .write_font = write_txt,
+     .extensions = {{"txt"}}, .fuzz_family = "text"},
+    {.name = "pal", .f = format::pal, .k = kind::palette, .read_palette = read_pal, .write_palette = write_pal,
+     .extensions = {{"pal"}}, .fuzz_family = "palette", .download = "pal"},
+    {.name = "gpl", .f = format::gpl, .k = kind::palette, .read_palette = read_gpl, .write_palette = write_gpl,
+     .extensions = {{"gpl"}}, .magic = {"GIMP Palette"}, .option_names = {"--name"}, .fuzz_family = "palette",
+     .download = "gpl"},
+    {.name = "jasc", .f = format::jasc, .k = kind::palette, .read_palette = read_jasc, .write_palette = write_jasc,
+     .magic = {"JASC-PAL"}, .fuzz_family = "palette"},
+    {.name = "swatch", .f = format::swatch, .k = kind::palette, .read_palette = read_swatch,
+     .write_palette = write_swatch, .option_names = {"--scale"}, .fuzz_family = "png", .download = "png"},
 };
 
 std::string lower(std::string s) {
@@ -43,25 +57,21 @@ std::string extension_of(const std::string& name) {
   return dot == std::string::npos ? std::string() : base.substr(dot + 1);
 }
 
-bool starts_with(const std::vector<uint8_t>& bytes, const char* text) {
-  const size_t n = std::strlen(text);
-  return bytes.size() >= n && std::memcmp(bytes.data(), text, n) == 0;
-}
-
 // The format the first bytes show, for inputs whose name does not tell.
 format sniffed(const std::vector<uint8_t>& b) {
-  if (starts_with(b, "\x36\x04") || starts_with(b, "\x72\xB5\x4A\x86")) return format::psf;
-  if (starts_with(b, "STARTFONT")) return format::bdf;
-  if (starts_with(b, "\x89PNG")) return format::png;
-  if (starts_with(b, "JASC-PAL")) return format::jasc;
-  if (starts_with(b, "GIMP Palette")) return format::gpl;
+  for (const format_entry& e : formats) {
+    if (shows_magic(b, e)) return e.f;
+  }
   return format::unknown;
+}
+
+bool named_in(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace
 
 const std::span<const format_entry> format_table = formats;
-const std::span<const extension> extension_table = extensions;
 
 const format_entry& entry_of(format f) {
   for (const format_entry& e : formats) {
@@ -78,20 +88,36 @@ std::optional<format> format_named(const std::string& name) {
   return std::nullopt;
 }
 
-const extension* extension_entry(const std::string& name) {
-  const std::string ext = extension_of(name);
-  for (const extension& e : extensions) {
-    if (ext == e.ext) return &e;
+bool shows_magic(const std::vector<uint8_t>& bytes, const format_entry& e) {
+  for (std::string_view m : e.magic) {
+    if (!m.empty() && bytes.size() >= m.size() && std::memcmp(bytes.data(), m.data(), m.size()) == 0) return true;
   }
-  return nullptr;
+  return false;
 }
+
+std::optional<told_by_name> name_format(const std::string& name) {
+  const std::string ending = extension_of(name);
+  for (const format_entry& e : formats) {
+    for (const extension& x : e.extensions) {
+      if (x.ext != nullptr && ending == x.ext) return told_by_name{e.f, x.height};
+    }
+  }
+  return std::nullopt;
+}
+
+bool reads_with(format f, std::string_view option) {
+  const format_entry& e = entry_of(f);
+  return named_in(e.option_names, option) || named_in(e.reading_options, option);
+}
+
+bool writes_with(format f, std::string_view option) { return named_in(entry_of(f).option_names, option); }
 
 bool input_format(const options& opt, const input& in, format& f, report& r) {
   f = opt.from;
   if (f == format::unknown && opt.input != "-") {
-    if (const extension* e = extension_entry(opt.input)) f = e->f;
+    if (const std::optional<told_by_name> n = name_format(opt.input)) f = n->f;
   }
-  if (f == format::pal && starts_with(in.bytes, "JASC-PAL")) f = format::jasc;
+  if (f == format::pal && shows_magic(in.bytes, entry_of(format::jasc))) f = format::jasc;
   if (f == format::unknown) f = sniffed(in.bytes);
   return f != format::unknown || fail(r, where(in) + ": its format cannot be told from its name or bytes: pass --from FMT");
 }
@@ -99,7 +125,7 @@ bool input_format(const options& opt, const input& in, format& f, report& r) {
 bool output_format(const options& opt, format& f, report& r) {
   f = opt.to;
   if (f == format::unknown && opt.output != "-") {
-    if (const extension* e = extension_entry(opt.output)) f = e->f;
+    if (const std::optional<told_by_name> n = name_format(opt.output)) f = n->f;
   }
   if (f != format::unknown) return true;
   return fail(r, out_name(opt) + ": its format cannot be told from its name: pass --to FMT");

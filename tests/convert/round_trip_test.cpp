@@ -1,7 +1,11 @@
 // Round trips that lose nothing: fnt to every font format and back gives the same 2048 bytes, and
 // pal to every palette format and back the same 768 bytes, for the default files and for files
-// with every bit at random.
+// with every bit at random. "Every format" is every row of the formats table: a row without a
+// trip here fails.
+#include <functional>
+
 #include "convert_support.h"
+#include "glyph13/convert.h"
 
 using namespace convert_test;
 
@@ -11,6 +15,43 @@ struct trip {
   const char* file;     // the file in between
   const char* options;  // given both ways
 };
+
+// The format of the file in between, as the converter tells it: --to, else its name; a PNG beside
+// a palette is a swatch.
+glyph13::format format_between(const trip& t, glyph13::kind k) {
+  const std::string options = t.options, to = "--to ";
+  const size_t at = options.find(to);
+  glyph13::options opt;
+  opt.output = t.file;
+  if (at != std::string::npos) {
+    opt.to = glyph13::format_named(options.substr(at + to.size(), options.find(' ', at + to.size()) - at - to.size()))
+                 .value_or(glyph13::format::unknown);
+  }
+  glyph13::format from = k == glyph13::kind::font ? glyph13::format::fnt : glyph13::format::pal, between;
+  glyph13::report ignored;
+  if (!glyph13::output_format(opt, between, ignored)) return glyph13::format::unknown;
+  glyph13::settle_png(from, between);
+  return between;
+}
+
+// Each trip through each format row of kind k, the rows in the table's order; a row with no trip
+// fails, and so does a trip through no row of that kind.
+void each_trip(glyph13::kind k, std::span<const trip> trips, const std::function<void(const trip&)>& make) {
+  size_t all_made = 0;
+  for (const glyph13::format_entry& row : glyph13::format_table) {
+    if (row.k != k) continue;
+    size_t made = 0;
+    for (const trip& t : trips) {
+      if (format_between(t, k) != row.f) continue;
+      SCOPED_TRACE(std::string(row.name) + ": " + t.file + " " + t.options);
+      make(t);
+      ++made;
+    }
+    EXPECT_GT(made, 0) << "the format " << row.name << " has no round trip";
+    all_made += made;
+  }
+  EXPECT_EQ(all_made, trips.size()) << "a trip goes through no format of its kind";
+}
 
 constexpr trip font_trips[] = {
     {"a.psf", ""},
@@ -43,8 +84,7 @@ TEST_F(convert_round_trips, fnt_to_every_font_format_and_back_gives_the_same_204
   ASSERT_EQ(fonts[0].size(), 2048u);
   for (const bytes& font : fonts) {
     write_bytes("in.fnt", font);
-    for (const trip& t : font_trips) {
-      SCOPED_TRACE(std::string(t.file) + " " + t.options);
+    each_trip(glyph13::kind::font, font_trips, [&font](const trip& t) {
       fs::remove("back.fnt");
       const run_result there = convert(std::string("in.fnt ") + t.file + " " + t.options);
       ASSERT_EQ(there.status, 0) << there.err;
@@ -53,7 +93,7 @@ TEST_F(convert_round_trips, fnt_to_every_font_format_and_back_gives_the_same_204
       ASSERT_EQ(back.status, 0) << back.err;
       EXPECT_EQ(back.err, "");
       EXPECT_EQ(file_bytes("back.fnt"), font);
-    }
+    });
   }
 }
 
@@ -77,14 +117,13 @@ TEST_F(convert_round_trips, pal_to_every_palette_format_and_back_gives_the_same_
   for (const bytes& pal : {file_bytes(default_palette()), every_value}) {
     ASSERT_EQ(pal.size(), 768u);
     write_bytes("in.pal", pal);
-    for (const trip& t : palette_trips) {
-      SCOPED_TRACE(std::string(t.file) + " " + t.options);
+    each_trip(glyph13::kind::palette, palette_trips, [&pal](const trip& t) {
       const std::string back_options = std::string(t.options) == "--to jasc" ? "" : t.options;
       ASSERT_EQ(convert(std::string("in.pal ") + t.file + " " + t.options).status, 0);
       const run_result back = convert(std::string(t.file) + " back.pal " + back_options);
       ASSERT_EQ(back.status, 0) << back.err;
       EXPECT_EQ(file_bytes("back.pal"), pal);
-    }
+    });
   }
 }
 

@@ -230,9 +230,12 @@ test('downloads give the bytes glyph13-convert makes of the saved files, and PNG
     await h.perform(page, [{ keys: [' ', 'ArrowRight', ' ', 's'] }]);
     const saved = path.join(h.tempFolder('saved'), 'fnt8x8.fnt');
     fs.writeFileSync(saved, await storedFile(page, 'fnt8x8.fnt'));
-    const wanted = [['font', 'fnt'], ['font', 'psf'], ['font', 'bdf'], ['font', 'yaff'], ['font', 'h'],
-      ['palette', 'pal'], ['palette', 'gpl']];
-    for (const [kind, format] of wanted) {
+    // Every file ending the Download menus offer (the format rows say which: format_rows_test);
+    // PNG pictures are read back below.
+    const offered = await page.$$eval('select[id$="-format"] option',
+      (options) => options.map((o) => [o.parentElement.id.replace(/-format$/, ''), o.value]));
+    assert.ok(offered.length >= 4, JSON.stringify(offered));
+    for (const [kind, format] of offered.filter(([, format]) => format !== 'png')) {
       const name = `${kind === 'font' ? 'fnt8x8' : 'mode13h'}.${format}`;
       await page.select(`#${kind}-format`, format);
       await page.click(`#download-${kind}`);

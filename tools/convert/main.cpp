@@ -18,31 +18,27 @@ namespace {
 
 struct option_entry {
   const char* name;
-  const char* value;             // what follows it in the usage; empty for a switch
-  std::vector<format> formats;   // the formats it means something for; empty: any
-  bool reading_only;             // it means something for the input side only
-  const char* help;
+  const char* value;  // what follows it in the usage; empty for a switch
+  const char* help;   // after the formats it means something for, which the format rows tell
 };
 
 const option_entry option_entries[] = {
-    {"--from", "FMT", {}, false, "the input's format, when its name does not tell"},
-    {"--to", "FMT", {}, false, "the output's format, when its name does not tell"},
-    {"--bit-order", "msb|lsb", {format::raw, format::h}, false, "raw, h: the bit of the leftmost (column layout: top) pixel"},
-    {"--layout", "L", {format::raw, format::h}, false, "raw, h: row or column, or row-msb, row-lsb, column-msb, column-lsb"},
-    {"--offset", "N", {format::raw}, true, "raw input: where the glyphs start"},
-    {"--count", "N", {format::raw}, false, "raw: how many glyphs (96, 128, 256, 512)"},
-    {"--first", "N", {format::raw, format::h}, false, "raw, h: the code of the first glyph"},
-    {"--height", "N", {format::raw}, true, "raw input: rows a glyph (8 with --offset or --count, else told by the size)"},
-    {"--rows", "8", {format::raw, format::psf}, true, "raw, psf input: keep 8 rows of taller glyphs"},
-    {"--cut", "N", {format::raw, format::psf}, true, "raw, psf input: with --rows 8, the first row kept"},
-    {"--psf2", "", {format::psf}, false, "psf: write PSF2 rather than PSF1"},
-    {"--codepage", "437|none", {format::psf, format::bdf, format::yaff}, false,
-     "psf, bdf, yaff: code page 437's Unicode table, or the raw codes"},
-    {"--scale", "N", {format::png, format::swatch}, false, "png: pixels a font pixel, or a palette square"},
-    {"--grid", "", {format::png}, false, "png: lines between the cells"},
-    {"--ink", "light|dark", {format::png}, false,
-     "png: the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
-    {"--name", "NAME", {format::h, format::bdf, format::yaff, format::gpl}, false, "h: the array; bdf, yaff, gpl: the name inside"},
+    {"--from", "FMT", "the input's format, when its name does not tell"},
+    {"--to", "FMT", "the output's format, when its name does not tell"},
+    {"--bit-order", "msb|lsb", "the bit of the leftmost (column layout: top) pixel"},
+    {"--layout", "L", "row or column, or row-msb, row-lsb, column-msb, column-lsb"},
+    {"--offset", "N", "where the glyphs start"},
+    {"--count", "N", "how many glyphs (96, 128, 256, 512)"},
+    {"--first", "N", "the code of the first glyph"},
+    {"--height", "N", "rows a glyph (8 with --offset or --count, else told by the size)"},
+    {"--rows", "8", "keep 8 rows of taller glyphs"},
+    {"--cut", "N", "with --rows 8, the first row kept"},
+    {"--psf2", "", "write PSF2 rather than PSF1"},
+    {"--codepage", "437|none", "code page 437's Unicode table, or the raw codes"},
+    {"--scale", "N", "pixels a font pixel, or a palette square"},
+    {"--grid", "", "lines between the cells"},
+    {"--ink", "light|dark", "the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
+    {"--name", "NAME", "the name inside (h: the array's)"},
 };
 
 const option_entry* option_named(const std::string& name) {
@@ -66,12 +62,25 @@ std::string extension_list() {
   std::string text;
   for (const format_entry& e : format_table) {
     std::string exts;
-    for (const extension& x : extension_table) {
-      if (x.f == e.f) exts += std::string(" .") + x.ext;
+    for (const extension& x : e.extensions) {
+      if (x.ext != nullptr) exts += std::string(" .") + x.ext;
     }
     if (!exts.empty()) text += std::string(text.empty() ? "" : ";") + " " + e.name + exts;
   }
   return text;
+}
+
+// "raw, psf input: " for an option that means something for reading raw and psf alone; empty for
+// an option of every format.
+std::string formats_of_option(const char* option) {
+  std::string names;
+  bool writing = false;
+  for (const format_entry& e : format_table) {
+    if (!reads_with(e.f, option)) continue;
+    names += std::string(names.empty() ? "" : ", ") + e.name;
+    writing = writing || writes_with(e.f, option);
+  }
+  return names.empty() ? names : names + (writing ? ": " : " input: ");
 }
 
 std::string usage() {
@@ -84,15 +93,10 @@ std::string usage() {
   for (const option_entry& o : option_entries) {
     char line[200];
     const std::string option = std::string(o.name) + (*o.value ? " " : "") + o.value;
-    std::snprintf(line, sizeof line, "  %-22s %s\n", option.c_str(), o.help);
+    std::snprintf(line, sizeof line, "  %-22s %s%s\n", option.c_str(), formats_of_option(o.name).c_str(), o.help);
     text += line;
   }
   return text;
-}
-
-// Whether an option means something for a format.
-bool option_used(const option_entry& o, format f) {
-  return o.formats.empty() || std::find(o.formats.begin(), o.formats.end(), f) != o.formats.end();
 }
 
 struct parsed {
@@ -197,9 +201,8 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
 
 bool check_options_used(const parsed& p, format from, format to, report& r) {
   for (const std::string& name : p.given) {
-    const option_entry& o = *option_named(name);
-    if (option_used(o, from) || (!o.reading_only && option_used(o, to))) continue;
-    if (option_used(o, to)) {
+    if (reads_with(from, name) || writes_with(to, name)) continue;
+    if (reads_with(to, name)) {
       return fail(r, name + " means nothing for writing " + entry_of(to).name + " (only for reading it)");
     }
     return fail(r, name + " means nothing for " + entry_of(from).name + " to " + entry_of(to).name);
@@ -259,10 +262,10 @@ bool convert_palette(const input& in, const options& read_opt, const options& wr
 void side_options(const options& opt, options& read_opt, options& write_opt) {
   read_opt = opt;
   write_opt = opt;
-  const extension* in_ext = opt.input == "-" ? nullptr : extension_entry(opt.input);
-  const extension* out_ext = opt.output == "-" ? nullptr : extension_entry(opt.output);
-  if (!opt.height && in_ext && in_ext->height) read_opt.height = in_ext->height;
-  if (!opt.height && out_ext && out_ext->height) write_opt.height = out_ext->height;
+  const std::optional<told_by_name> input_told = opt.input == "-" ? std::nullopt : name_format(opt.input);
+  const std::optional<told_by_name> output_told = opt.output == "-" ? std::nullopt : name_format(opt.output);
+  if (!opt.height && input_told && input_told->height) read_opt.height = input_told->height;
+  if (!opt.height && output_told && output_told->height) write_opt.height = output_told->height;
   write_opt.name = default_name(opt);
 }
 
