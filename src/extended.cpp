@@ -222,12 +222,6 @@ uint8_t* picture_copy = nullptr;  // the picture under a page
 void cover_picture() { std::memcpy(picture_copy, screen, screen_size); }
 void uncover_picture() { std::memcpy(screen, picture_copy, screen_size); }
 
-// Reads one keystroke; an extended key gives its second code, as 256 and more so it is no plain code.
-int16_t read_keystroke() {
-  const int16_t code = getch();
-  return code == 0 ? static_cast<int16_t>(256 + getch()) : code;
-}
-
 // At most 39 characters a line: the page starts 4 pixels in.
 const char* const help_lines[] = {
     "Keys of the extended mode",
@@ -283,7 +277,7 @@ void put_question(const char* question) {
 // 'y', 'n' or ESC; other keys are not an answer.
 int16_t read_answer() {
   for (;;) {
-    const int16_t code = read_keystroke();
+    const int16_t code = read_keystroke().code;  // an extended key's is 0
     if (code == 'y' || code == 'Y') return 'y';
     if (code == 'n' || code == 'N') return 'n';
     if (code == key_escape) return key_escape;
@@ -403,36 +397,43 @@ void load_palette() {
 }
 
 struct key_command {
-  int16_t code;
+  keystroke key;
   void (*run)();
 };
 
-// Plain codes, and the second codes of extended keys as 256 and more.
 constexpr key_command commands[] = {
-    {key_undo, undo},           {key_redo, redo},           {key_mirror, mirror_glyph},
-    {key_flip, flip_glyph},     {key_rotate, rotate_glyph}, {key_invert, invert_glyph},
-    {key_clear, clear_glyph},   {key_copy, copy_glyph},     {key_paste, paste_glyph},
-    {'s', save_font},           {'l', load_font},           {'p', save_palette},
-    {'g', load_palette},        {key_escape, ask_before_leaving},
-    {256 + scan_f1, show_help},           {256 + scan_ctrl_up, shift_glyph_up},
-    {256 + scan_ctrl_down, shift_glyph_down}, {256 + scan_ctrl_left, shift_glyph_left},
-    {256 + scan_ctrl_right, shift_glyph_right},
+    {{key_undo}, undo},           {{key_redo}, redo},           {{key_mirror}, mirror_glyph},
+    {{key_flip}, flip_glyph},     {{key_rotate}, rotate_glyph}, {{key_invert}, invert_glyph},
+    {{key_clear}, clear_glyph},   {{key_copy}, copy_glyph},     {{key_paste}, paste_glyph},
+    {{'s'}, save_font},           {{'l'}, load_font},           {{'p'}, save_palette},
+    {{'g'}, load_palette},        {{key_escape}, ask_before_leaving},
+    {extended_key(scan_f1), show_help},           {extended_key(scan_ctrl_up), shift_glyph_up},
+    {extended_key(scan_ctrl_down), shift_glyph_down}, {extended_key(scan_ctrl_left), shift_glyph_left},
+    {extended_key(scan_ctrl_right), shift_glyph_right},
 };
+
+const key_command* command_for(keystroke stroke) {
+  const key_command* command = std::find_if(std::begin(commands), std::end(commands),
+                                            [stroke](const key_command& c) { return c.key == stroke; });
+  return command != std::end(commands) ? command : nullptr;
+}
+
+}  // namespace
+
+bool extended_mode_has_command(keystroke stroke) { return command_for(stroke) != nullptr; }
+
+namespace {
 
 // One key: a command of the extended mode, else the classic command of the key. Each key that
 // changed the glyphs or the palette is one step of the history.
 void run_key() {
-  const int16_t code = read_keystroke();
-  const key_command* command =
-      std::find_if(std::begin(commands), std::end(commands), [code](const key_command& c) { return c.code == code; });
-  if (command != std::end(commands)) {
-    key = code;
+  const keystroke stroke = read_keystroke();
+  key = is_extended(stroke) ? stroke.scan : stroke.code;  // as the classic editor reads it
+  if (const key_command* command = command_for(stroke)) {
     command->run();
-  } else if (code >= 256) {
-    key = static_cast<int16_t>(code - 256);
+  } else if (is_extended(stroke)) {
     run_extended_key_command();
   } else {
-    key = code;
     run_plain_key_command();
   }
   record_change();

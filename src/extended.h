@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // The extended mode's key codes beyond the classic ones.
 inline constexpr int16_t key_copy = 3;     // Ctrl+C: the current character to the clipboard
 inline constexpr int16_t key_paste = 22;   // Ctrl+V: the clipboard into the current character
@@ -17,6 +19,10 @@ inline constexpr int16_t key_invert = 'I';
 inline constexpr int16_t key_clear = 'C';
 // Extended keys (by their second code): F1 the help page; Ctrl with an arrow shifts the glyph one
 // pixel that way, wrapping round (scan_f1, scan_ctrl_up and so on in platform.h).
+
+// True when the extended mode has a command for the keystroke (a page keeps such keys from the
+// browser: claim_keystrokes in platform.h).
+bool extended_mode_has_command(keystroke stroke);
 
 // The extended mode from start-up to its way out: on the font file font_name and the palette file
 // palette_name in any format glyph13-convert reads, or (null) on fnt8x8.fnt and mode13h.pal as
