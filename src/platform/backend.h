@@ -73,8 +73,9 @@ void backend_mouse_called(const mouse_registers& before, const mouse_registers& 
 // The input. A typing backend (sdl, web) defines the two waits that kbhit and getch of
 // typed_keys.cpp go through; the headless backend defines kbhit and getch, as platform.h
 // declares them, itself.
-bool backend_take_input();   // takes the keys and pointer events that came; true when the pointer's
-                             // buttons changed, which the program reads before anything else
+bool backend_take_input();   // takes the keys and pointer events that came; true when it gave the
+                             // mouse driver what the program reads before anything else (a button
+                             // pressed or released; on the page, any pointer event)
 void backend_wait_for_input(bool until_next_frame);  // shows the picture and waits, never spinning,
                              // until input comes (or, until_next_frame, at most to the next frame)
 

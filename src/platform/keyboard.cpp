@@ -117,8 +117,11 @@ std::optional<keystroke> keystroke_of(pc_key key, uint8_t state) {
     if (!ctrl) return std::nullopt;
     return keystroke{static_cast<int16_t>(place(key, pc_key::letter_a) + 1)};
   }
-  if (in_range(key, pc_key::f1, pc_key::f10)) return extended_key(static_cast<int16_t>(scan_f1 + place(key, pc_key::f1)));
-  const auto* row = std::find_if(std::begin(key_table), std::end(key_table), [key](const key_row& r) { return r.key == key; });
+  if (in_range(key, pc_key::f1, pc_key::f10)) {
+    return extended_key(static_cast<int16_t>(scan_f1 + place(key, pc_key::f1)));
+  }
+  const auto* row =
+      std::find_if(std::begin(key_table), std::end(key_table), [key](const key_row& r) { return r.key == key; });
   if (row == std::end(key_table)) return std::nullopt;
   return ctrl && row->with_ctrl ? *row->with_ctrl : row->plain;
 }

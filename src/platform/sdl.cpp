@@ -353,7 +353,8 @@ constexpr sdl_key sdl_keys[] = {
 pc_key pc_key_of(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return letter_key(scancode - SDL_SCANCODE_A);
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return function_key(scancode - SDL_SCANCODE_F1 + 1);
-  const auto* k = std::find_if(std::begin(sdl_keys), std::end(sdl_keys), [scancode](const sdl_key& s) { return s.scancode == scancode; });
+  const auto* k = std::find_if(std::begin(sdl_keys), std::end(sdl_keys),
+                               [scancode](const sdl_key& s) { return s.scancode == scancode; });
   return k != std::end(sdl_keys) ? k->key : pc_key::none;
 }
 
@@ -631,7 +632,8 @@ int64_t begin_retrace_now() {
 // the picture go through the same steps either way; only the display's timing gives way.
 bool backend_retrace_bit() {
   int64_t phase = display_phase_at(units_now());
-  if (phase == last_read_phase && phase % 2 == 0 && (button_changed || keystroke_waiting())) phase = begin_retrace_now();
+  const bool input_waiting = button_changed || keystroke_waiting();
+  if (phase == last_read_phase && phase % 2 == 0 && input_waiting) phase = begin_retrace_now();
   while (phase == last_read_phase) {
     sleep_until_units(display_phase_start(phase + 1));
     phase = display_phase_at(units_now());

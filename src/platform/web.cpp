@@ -134,12 +134,15 @@ constexpr dom_key dom_keys[] = {
 // The key of a keydown: by its name, or a letter key: the letter typed, or on a keyboard without
 // Latin letters the one at that place of the US layout.
 pc_key pc_key_of(std::string_view name, std::string_view code) {
-  const auto* k = std::find_if(std::begin(dom_keys), std::end(dom_keys), [name](const dom_key& d) { return d.name == name; });
+  const auto* k =
+      std::find_if(std::begin(dom_keys), std::end(dom_keys), [name](const dom_key& d) { return d.name == name; });
   if (k != std::end(dom_keys)) return k->key;
   if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
     return letter_key(std::tolower(static_cast<unsigned char>(name[0])) - 'a');
   }
-  if (code.size() == 4 && code.substr(0, 3) == "Key") return letter_key(std::tolower(static_cast<unsigned char>(code[3])) - 'a');
+  if (code.size() == 4 && code.substr(0, 3) == "Key") {
+    return letter_key(std::tolower(static_cast<unsigned char>(code[3])) - 'a');
+  }
   return pc_key::none;
 }
 
@@ -153,7 +156,9 @@ bool browser_uses(pc_key key) {
 // and the browser has no use for the key or the editor has a command for the keystroke.
 bool take_key(std::string_view name, std::string_view code) {
   const pc_key key = pc_key_of(name, code);
-  if (const std::optional<keystroke> stroke = keyboard_press(key)) return !browser_uses(key) || keystroke_claimed(*stroke);
+  if (const std::optional<keystroke> stroke = keyboard_press(key)) {
+    return !browser_uses(key) || keystroke_claimed(*stroke);
+  }
   return name.size() == 1 && !ctrl_without_alt(bios_shift_state()) && keyboard_type(name);
 }
 
