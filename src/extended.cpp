@@ -222,12 +222,6 @@ uint8_t* picture_copy = nullptr;  // the picture under a page
 void cover_picture() { std::memcpy(picture_copy, screen, screen_size); }
 void uncover_picture() { std::memcpy(screen, picture_copy, screen_size); }
 
-// Reads one keystroke; an extended key gives its second code, as 256 and more so it is no plain code.
-int16_t read_keystroke() {
-  const int16_t code = getch();
-  return code == 0 ? static_cast<int16_t>(256 + getch()) : code;
-}
-
 // The help page, drawn from the table of commands (help_page_lines below), over the picture.
 void put_help_page(int page) {
   _setcolor(0);
@@ -247,10 +241,10 @@ void show_help() {
   int page = 0;
   for (;;) {
     put_help_page(page);
-    const int16_t code = read_keystroke();
-    if (pages > 1 && code == 256 + scan_page_down) {
+    const keystroke stroke = read_keystroke();
+    if (pages > 1 && stroke == extended_key(scan_page_down)) {
       page = std::min(page + 1, pages - 1);
-    } else if (pages > 1 && code == 256 + scan_page_up) {
+    } else if (pages > 1 && stroke == extended_key(scan_page_up)) {
       page = std::max(page - 1, 0);
     } else {
       break;
@@ -274,7 +268,7 @@ void put_question(const char* question) {
 // 'y', 'n' or ESC; other keys are not an answer.
 int16_t read_answer() {
   for (;;) {
-    const int16_t code = read_keystroke();
+    const int16_t code = read_keystroke().code;  // an extended key's is 0
     if (code == 'y' || code == 'Y') return 'y';
     if (code == 'n' || code == 'N') return 'n';
     if (code == key_escape) return key_escape;
@@ -391,42 +385,42 @@ using enum command_kind;
 
 // Every row of the help page, in its order. The classic editor runs the keys whose binding names
 // no command (null); s, l, p and g have the mode's own, which also save and load files given by
-// name. Plain codes, and the second codes of extended keys as 256 and more.
+// name.
 constexpr command_row commands[] = {
     {classic_key, "cursor", "arrows", "move the cursor", nullptr, nullptr,
-     {{256 + scan_up}, {256 + scan_down}, {256 + scan_left}, {256 + scan_right}}},
+     {{extended_key(scan_up)}, {extended_key(scan_down)}, {extended_key(scan_left)}, {extended_key(scan_right)}}},
     {classic_key, "pixel", "space", "flip the pixel", nullptr, nullptr, {{' '}}},
     {classic_key, "colour", "+ = -", "next, previous colour", nullptr, nullptr, {{'+'}, {'='}, {'-'}}},
     {classic_key, "character", ". > , <", "next, previous character", nullptr, nullptr, {{'.'}, {'>'}, {','}, {'<'}}},
     {classic_key, "insert, delete", "i d", "insert, delete a character", nullptr, nullptr, {{'i'}, {'d'}}},
-    {classic_key, "font file", "s l", "save, load the font", nullptr, nullptr, {{'s', save_font}, {'l', load_font}}},
+    {classic_key, "font file", "s l", "save, load the font", nullptr, nullptr, {{{'s'}, save_font}, {{'l'}, load_font}}},
     {classic_key, "palette file", "p g", "put, get the palette", nullptr, nullptr,
-     {{'p', save_palette}, {'g', load_palette}}},
-    {mode_key, "mirror", "H", "flip left to right", "H", "flip the character left to right", {{key_mirror, mirror_glyph}}},
-    {mode_key, "flip", "V", "flip top to bottom", "V", "flip it top to bottom", {{key_flip, flip_glyph}}},
+     {{{'p'}, save_palette}, {{'g'}, load_palette}}},
+    {mode_key, "mirror", "H", "flip left to right", "H", "flip the character left to right", {{{key_mirror}, mirror_glyph}}},
+    {mode_key, "flip", "V", "flip top to bottom", "V", "flip it top to bottom", {{{key_flip}, flip_glyph}}},
     {mode_key, "rotate", "R", "turn a quarter clockwise", "R", "turn it a quarter turn clockwise",
-     {{key_rotate, rotate_glyph}}},
+     {{{key_rotate}, rotate_glyph}}},
     {mode_key, "invert, clear", "I C", "invert, clear", "I, C", "invert it, clear it",
-     {{key_invert, invert_glyph}, {key_clear, clear_glyph}}},
+     {{{key_invert}, invert_glyph}, {{key_clear}, clear_glyph}}},
     {mode_key, "shift", "Ctrl+arrows", "shift one pixel, wrapping", "Ctrl+arrows",
      "shift it one pixel that way, the row or column pushed out coming in on the other side",
-     {{256 + scan_ctrl_up, shift_glyph_up},
-      {256 + scan_ctrl_down, shift_glyph_down},
-      {256 + scan_ctrl_left, shift_glyph_left},
-      {256 + scan_ctrl_right, shift_glyph_right}}},
+     {{extended_key(scan_ctrl_up), shift_glyph_up},
+      {extended_key(scan_ctrl_down), shift_glyph_down},
+      {extended_key(scan_ctrl_left), shift_glyph_left},
+      {extended_key(scan_ctrl_right), shift_glyph_right}}},
     {mode_key, "clipboard", "Ctrl+C, V", "copy, paste the character", "Ctrl+C, Ctrl+V",
      "copy the character to the clipboard, paste the clipboard into the current character",
-     {{key_copy, copy_glyph}, {key_paste, paste_glyph}}},
+     {{{key_copy}, copy_glyph}, {{key_paste}, paste_glyph}}},
     {mode_key, "undo, redo", "Ctrl+Z, Y", "undo, redo", "Ctrl+Z, Ctrl+Y", "undo the last change, redo it",
-     {{key_undo, undo}, {key_redo, redo}}},
+     {{{key_undo}, undo}, {{key_redo}, redo}}},
     {mode_key, "help", "F1", "this help", "F1",
      "every key of the mode and what the mouse does, over the picture; PgUp and PgDn turn its pages, any other "
      "key goes back",
-     {{256 + scan_f1, show_help}}},
+     {{extended_key(scan_f1), show_help}}},
     {mode_key, "leave", "ESC", "leave (asks to save)", "ESC (or closing the window)",
      "leave; with unsaved changes it first asks \"Save changes? (y/n)\": y saves what changed and leaves, n leaves "
      "without saving, ESC goes back to editing",
-     {{key_escape, ask_before_leaving}}},
+     {{{key_escape}, ask_before_leaving}}},
     {question, "answer", "y n ESC", "answer: yes, no, go back", nullptr, nullptr},
     {window, "full screen", "Alt+Enter", "window or full screen", nullptr, nullptr},
     {mouse, "pixel click", "click grid", "flip a pixel once", nullptr, nullptr},
@@ -437,28 +431,35 @@ constexpr command_row commands[] = {
 };
 
 // The binding of a keystroke in the table, or null.
-const key_binding* binding_of(int16_t code) {
+const key_binding* binding_of(keystroke stroke) {
   for (const command_row& row : commands) {
     for (const key_binding& binding : row.bindings) {
-      if (binding.code == code) return &binding;
+      if (binding.key == stroke && binding.key != no_key) return &binding;
     }
   }
   return nullptr;
 }
 
+}  // namespace
+
+bool extended_mode_has_command(keystroke stroke) {
+  const key_binding* binding = binding_of(stroke);
+  return binding != nullptr && binding->run != nullptr;
+}
+
+namespace {
+
 // One key: a command of the extended mode, else the classic command of the key. Each key that
 // changed the glyphs or the palette is one step of the history.
 void run_key() {
-  const int16_t code = read_keystroke();
-  const key_binding* binding = binding_of(code);
+  const keystroke stroke = read_keystroke();
+  key = is_extended(stroke) ? stroke.scan : stroke.code;  // as the classic editor reads it
+  const key_binding* binding = binding_of(stroke);
   if (binding != nullptr && binding->run != nullptr) {
-    key = code;
     binding->run();
-  } else if (code >= 256) {
-    key = static_cast<int16_t>(code - 256);
+  } else if (is_extended(stroke)) {
     run_extended_key_command();
   } else {
-    key = code;
     run_plain_key_command();
   }
   record_change();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // The extended mode's key codes beyond the classic ones.
 inline constexpr int16_t key_copy = 3;     // Ctrl+C: the current character to the clipboard
 inline constexpr int16_t key_paste = 22;   // Ctrl+V: the clipboard into the current character
@@ -37,9 +39,10 @@ enum class command_kind : uint8_t {
 
 // A key as the extended mode reads it and what it runs.
 struct key_binding {
-  int16_t code = 0;         // a plain code, or 256 + the second code of an extended key; 0 ends the list
+  keystroke key{0};         // no_key: no binding
   void (*run)() = nullptr;  // null: the classic editor's command of the key
 };
+inline constexpr keystroke no_key{0};  // the keystroke of an unused binding
 
 inline constexpr int most_keys_a_row = 4;
 
@@ -54,6 +57,9 @@ struct command_row {
 };
 
 std::span<const command_row> extended_command_rows();  // every row, in the help page's order
+// True when the extended mode has a command for the keystroke (a page keeps such keys from the
+// browser: claim_keystrokes in platform.h).
+bool extended_mode_has_command(keystroke stroke);
 
 // ---- The help page ----
 // Lines of at most 39 characters, 24 to a page: a title, the rows, and a line that says which

@@ -7,6 +7,7 @@
 
 #include "editor.h"
 #include "extended.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool file_name(const char* argument) { return argument[0] != '\0' && argument[0]
 }  // namespace
 
 int main(int argc, char** argv) {
+  claim_keystrokes(extended_mode_has_command);  // in either mode: a page keeps the editor's keys
   if (argc == 1) return editor_main();
   if (argc == 2 && is(argv[1], "--help")) {
     std::fputs(help, stdout);

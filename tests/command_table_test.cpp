@@ -18,14 +18,14 @@ bool has_keys(command_kind kind) { return kind == command_kind::mode_key || kind
 std::vector<key_binding> bindings_of(const command_row& row) {
   std::vector<key_binding> keys;
   for (const key_binding& binding : row.bindings) {
-    if (binding.code != 0) keys.push_back(binding);
+    if (binding.key != no_key) keys.push_back(binding);
   }
   return keys;
 }
 
 TEST(command_table, every_row_names_its_keys_and_says_in_one_help_line_what_they_do) {
   std::set<std::string> names;
-  std::set<int16_t> codes;
+  std::set<std::pair<int16_t, int16_t>> strokes;  // code, scan
   for (const command_row& row : extended_command_rows()) {
     SCOPED_TRACE(row.name);
     EXPECT_TRUE(names.insert(row.name).second) << "a second row of the name";
@@ -36,15 +36,17 @@ TEST(command_table, every_row_names_its_keys_and_says_in_one_help_line_what_they
     const std::vector<key_binding> keys = bindings_of(row);
     EXPECT_EQ(keys.empty(), !has_keys(row.kind)) << "keys exactly in the rows of keys";
     for (const key_binding& binding : keys) {
-      EXPECT_TRUE(codes.insert(binding.code).second) << "code " << binding.code << " bound twice";
+      EXPECT_TRUE(strokes.insert({binding.key.code, binding.key.scan}).second)
+          << "code " << binding.key.code << ", scan " << binding.key.scan << " bound twice";
       EXPECT_TRUE(row.kind != command_kind::mode_key || binding.run != nullptr) << "a key of the mode runs its own";
     }
     const bool in_manuals = row.kind == command_kind::mode_key;
     EXPECT_EQ(row.manual_keys != nullptr && row.manual != nullptr, in_manuals);
   }
-  for (const int16_t code : {key_undo, key_redo, key_copy, key_paste, key_mirror, key_flip, key_rotate, key_invert,
-                             key_clear, key_escape, static_cast<int16_t>(256 + scan_f1)}) {
-    EXPECT_EQ(codes.count(code), 1u) << "no row for code " << code;
+  for (const keystroke stroke : {keystroke{key_undo}, keystroke{key_redo}, keystroke{key_copy}, keystroke{key_paste},
+                                  keystroke{key_mirror}, keystroke{key_flip}, keystroke{key_rotate}, keystroke{key_invert},
+                                  keystroke{key_clear}, keystroke{key_escape}, extended_key(scan_f1)}) {
+    EXPECT_EQ(strokes.count({stroke.code, stroke.scan}), 1u) << "no row for code " << stroke.code << ", scan " << stroke.scan;
   }
 }
 

@@ -1,24 +1,33 @@
 // The backend contract: what the shared part of the platform layer and a backend give each other.
 // Only files in src/platform include this header.
 //
-// The shared part (common.cpp, mouse_driver.cpp, faults.cpp, vga_palette.cpp, files.cpp) is the
-// emulated PC: frame buffer, graphics library, colour registers, mouse driver, zero-filled memory
-// and file streams. A backend is the outside world: it presents the picture and the colour
-// registers, and it feeds keys, the pointer and the clock. Every backend defines every function
-// of the second list below, and nothing else of the machine's.
+// The shared part (common.cpp, keyboard.cpp, mouse_driver.cpp, faults.cpp, vga_palette.cpp,
+// files.cpp) is the emulated PC: frame buffer, graphics library, colour registers, keyboard,
+// mouse driver, zero-filled memory and file streams. A backend is the outside world: it presents
+// the picture and the colour registers, and it feeds keys, the pointer and the clock. Every
+// backend defines the functions of the second list below (of the input, those of its kind), and
+// nothing else of the machine's.
+//
+// A backend a person types on reports its keys to the shared keyboard (keyboard.h): each native
+// key translated into a pc_key, with the shift state, the text typed and a request to close;
+// the keyboard's table makes them keystrokes, and kbhit and getch are typed_keys.cpp's. The
+// headless backend gives scripted keys through kbhit and getch of its own instead.
 //
 // To add a backend: write src/platform/NAME.cpp defining each function of "Defined by each
 // backend", and add NAME to the list of backends in CMakeLists.txt with what it links (the build
-// then takes -DGLYPH13_BACKEND=NAME). headless.cpp is the smallest example; sdl.cpp the window.
+// then takes -DGLYPH13_BACKEND=NAME), as a typing backend when it reports keys to the keyboard.
+// headless.cpp is the smallest example; sdl.cpp the window.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "glyph13/console_font.h"
+#include "keyboard.h"  // the shared keyboard, which a backend reports its keys to
 #include "platform.h"
 
 // ---- Given by the shared part ----
+// The keyboard: keyboard.h, included above.
 
 using glyph13::console_font;               // the built-in 8x8 font of console text on the picture
 bool graphics_mode_on();                     // true from _setvideomode(19) to _setvideomode(-1)
@@ -62,8 +71,14 @@ void backend_write_stdout(const char* text, size_t length);  // console text for
 void backend_move_pointer(uint16_t x, uint16_t y);        // the driver set the position (x in half pixels)
 void backend_mouse_called(const mouse_registers& before, const mouse_registers& after);  // a driver call
 
-// The keyboard and the clock, as platform.h declares them for the editor.
-int16_t kbhit();             // non-zero when a keystroke is waiting; may wait a little, never spins
-int16_t getch();             // waits for the next keystroke; extended keys as 0, then the scan code
-void withdraw_close_request();  // after the window was closed: keys from the keyboard again, not ESC
+// The input. A typing backend (sdl, web) defines the two waits that kbhit and getch of
+// typed_keys.cpp go through; the headless backend defines kbhit and getch, as platform.h
+// declares them, itself.
+bool backend_take_input();   // takes the keys and pointer events that came; true when it gave the
+                             // mouse driver what the program reads before anything else (a button
+                             // pressed or released; on the page, any pointer event)
+void backend_wait_for_input(bool until_next_frame);  // shows the picture and waits, never spinning,
+                             // until input comes (or, until_next_frame, at most to the next frame)
+
+// The clock, as platform.h declares it for the editor.
 void ftime(timeb* reading);  // the wall clock, or the backend's own clock

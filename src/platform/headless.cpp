@@ -52,6 +52,7 @@ void headless_reset() {
   printed.clear();
   mode_entries = dac_uploads = 0;
   faults_reset();
+  keyboard_reset();
 }
 
 void headless_push_key(int16_t code) { key_queue.push_back(code); }
@@ -111,8 +112,6 @@ void backend_write_stdout(const char* text, size_t length) {
 
 int16_t kbhit() { return kbhit_source(); }
 int16_t getch() { return getch_source(); }
-
-void withdraw_close_request() {}  // the headless machine has no window to close
 
 void ftime(timeb* reading) {
   *reading = timeb{};

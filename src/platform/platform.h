@@ -75,11 +75,36 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 
 // ---- Keyboard -----------------------------------------------------------------------------------
 
+// A keystroke as the keyboard buffer holds it: a character's code, or for an extended key (an
+// arrow, a function key) 0 and the key's scan code. getch gives it as one code, or as 0 and then
+// the scan code.
+struct keystroke {
+  int16_t code;      // the character's code; 0 for an extended key
+  int16_t scan = 0;  // an extended key's scan code
+  bool operator==(const keystroke&) const = default;
+};
+constexpr keystroke extended_key(int16_t scan) { return {0, scan}; }  // the keystroke of an extended key
+constexpr bool is_extended(keystroke stroke) { return stroke.code == 0; }  // an extended key's
+
 int16_t kbhit();  // non-zero when a keystroke is waiting; the keystroke stays waiting
 int16_t getch();  // waits for the next keystroke, 0-255; extended keys come as 0, then the scan code
+keystroke read_keystroke();  // getch for a whole keystroke: an extended key's two codes as one
 // Closing the window makes every later keystroke ESC, so the program leaves; a program that asks
 // first calls this, and keys come from the keyboard again.
 void withdraw_close_request();
+// The program's test of the keystrokes it has commands for. A key that has a use of its own
+// outside the program too (a browser's Ctrl+letters and function keys) stays the program's only
+// when the test says so; without a test, none does.
+void claim_keystrokes(bool (*has_command)(keystroke stroke));
+
+// The keyboard flags byte as the BIOS keeps it: which shift keys are held and which locks are on.
+uint8_t bios_shift_state();
+inline constexpr uint8_t shift_right_held = 0x01;
+inline constexpr uint8_t shift_left_held = 0x02;
+inline constexpr uint8_t ctrl_held = 0x04;
+inline constexpr uint8_t alt_held = 0x08;
+inline constexpr uint8_t num_lock_on = 0x20;
+inline constexpr uint8_t caps_lock_on = 0x40;
 
 inline constexpr int16_t key_escape = 27;  // the ESC key's code
 

@@ -1,7 +1,7 @@
 // The SDL2 machine: the 320x200 picture is shown in a desktop window, scaled by whole numbers with
-// square pixels, through the colour registers as a VGA shows it; the window's keys become DOS-like
-// keystroke codes; the input status port follows an emulated 70 Hz display whose waits sleep
-// instead of spinning.
+// square pixels, through the colour registers as a VGA shows it; the window's keys go to the
+// shared keyboard as the PC's keys; the input status port follows an emulated 70 Hz display whose
+// waits sleep instead of spinning.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -322,90 +322,57 @@ void present(bool force) {
   latency_presented();
 }
 
-// ---- Keystrokes ----
+// ---- Keys ----
+// SDL's keys, by where they are on the keyboard, as the PC's (keyboard.h); characters come from
+// the text input.
 
-int16_t key_ring[64];  // the keystroke codes waiting for getch, as the BIOS keyboard buffer
-unsigned ring_head = 0;  // index of the next code to give
-unsigned ring_count = 0;
-bool quit_requested = false;  // the window was closed: every key from now on is ESC
 bool redraw_needed = false;
 
-constexpr unsigned ring_size = sizeof key_ring / sizeof key_ring[0];
-
-// Queues a keystroke of one or two codes, whole or not at all, as a full buffer drops keys.
-void push_keystroke(const int16_t* codes, unsigned count) {
-  if (ring_count + count > ring_size) return;
-  for (unsigned i = 0; i < count; ++i) key_ring[(ring_head + ring_count++) % ring_size] = codes[i];
-}
-
-void push_code(int16_t code) { push_keystroke(&code, 1); }
-
-int16_t pop_code() {
-  const int16_t code = key_ring[ring_head];
-  ring_head = (ring_head + 1) % ring_size;
-  --ring_count;
-  return code;
-}
-
-struct key_mapping {
+struct sdl_key {
   SDL_Scancode scancode;
-  int16_t code;   // the ASCII code, or the scan code of an extended key
-  bool extended;  // given as 0 followed by code
+  pc_key key;
 };
 
-constexpr key_mapping key_table[] = {
-    {SDL_SCANCODE_ESCAPE, key_escape, false},   {SDL_SCANCODE_RETURN, 13, false},
-    {SDL_SCANCODE_KP_ENTER, 13, false},         {SDL_SCANCODE_BACKSPACE, 8, false},
-    {SDL_SCANCODE_TAB, 9, false},               {SDL_SCANCODE_UP, scan_up, true},
-    {SDL_SCANCODE_DOWN, scan_down, true},       {SDL_SCANCODE_LEFT, scan_left, true},
-    {SDL_SCANCODE_RIGHT, scan_right, true},     {SDL_SCANCODE_HOME, scan_home, true},
-    {SDL_SCANCODE_END, scan_end, true},         {SDL_SCANCODE_PAGEUP, scan_page_up, true},
-    {SDL_SCANCODE_PAGEDOWN, scan_page_down, true}, {SDL_SCANCODE_INSERT, scan_insert, true},
-    {SDL_SCANCODE_DELETE, scan_delete, true},   {SDL_SCANCODE_F11, scan_f11, true},
-    {SDL_SCANCODE_F12, scan_f12, true},
+// The keys other than the letters and the function keys, which run in order in both.
+constexpr sdl_key sdl_keys[] = {
+    {SDL_SCANCODE_ESCAPE, pc_key::escape},       {SDL_SCANCODE_RETURN, pc_key::enter},
+    {SDL_SCANCODE_BACKSPACE, pc_key::backspace}, {SDL_SCANCODE_TAB, pc_key::tab},
+    {SDL_SCANCODE_UP, pc_key::up},               {SDL_SCANCODE_DOWN, pc_key::down},
+    {SDL_SCANCODE_LEFT, pc_key::left},           {SDL_SCANCODE_RIGHT, pc_key::right},
+    {SDL_SCANCODE_HOME, pc_key::home},           {SDL_SCANCODE_END, pc_key::end},
+    {SDL_SCANCODE_PAGEUP, pc_key::page_up},      {SDL_SCANCODE_PAGEDOWN, pc_key::page_down},
+    {SDL_SCANCODE_INSERT, pc_key::insert},       {SDL_SCANCODE_DELETE, pc_key::delete_key},
+    {SDL_SCANCODE_KP_0, pc_key::keypad_0},       {SDL_SCANCODE_KP_1, pc_key::keypad_1},
+    {SDL_SCANCODE_KP_2, pc_key::keypad_2},       {SDL_SCANCODE_KP_3, pc_key::keypad_3},
+    {SDL_SCANCODE_KP_4, pc_key::keypad_4},       {SDL_SCANCODE_KP_5, pc_key::keypad_5},
+    {SDL_SCANCODE_KP_6, pc_key::keypad_6},       {SDL_SCANCODE_KP_7, pc_key::keypad_7},
+    {SDL_SCANCODE_KP_8, pc_key::keypad_8},       {SDL_SCANCODE_KP_9, pc_key::keypad_9},
+    {SDL_SCANCODE_KP_PERIOD, pc_key::keypad_period}, {SDL_SCANCODE_KP_ENTER, pc_key::keypad_enter},
 };
 
-// The keypad with NumLock off is the keys printed under its digits, as on the PC, Ctrl with them
-// included; with NumLock on its digits come as characters.
-struct keypad_key {
-  SDL_Scancode keypad, key;
-};
-constexpr keypad_key keypad_keys[] = {
-    {SDL_SCANCODE_KP_8, SDL_SCANCODE_UP},      {SDL_SCANCODE_KP_2, SDL_SCANCODE_DOWN},
-    {SDL_SCANCODE_KP_4, SDL_SCANCODE_LEFT},    {SDL_SCANCODE_KP_6, SDL_SCANCODE_RIGHT},
-    {SDL_SCANCODE_KP_7, SDL_SCANCODE_HOME},    {SDL_SCANCODE_KP_1, SDL_SCANCODE_END},
-    {SDL_SCANCODE_KP_9, SDL_SCANCODE_PAGEUP},  {SDL_SCANCODE_KP_3, SDL_SCANCODE_PAGEDOWN},
-    {SDL_SCANCODE_KP_0, SDL_SCANCODE_INSERT},  {SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_DELETE},
-};
-
-SDL_Scancode key_of(const SDL_Keysym& keysym) {
-  if ((keysym.mod & KMOD_NUM) != 0) return keysym.scancode;
-  for (const keypad_key& k : keypad_keys) {
-    if (k.keypad == keysym.scancode) return k.key;
-  }
-  return keysym.scancode;
+pc_key pc_key_of(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return letter_key(scancode - SDL_SCANCODE_A);
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return function_key(scancode - SDL_SCANCODE_F1 + 1);
+  const auto* k = std::find_if(std::begin(sdl_keys), std::end(sdl_keys),
+                               [scancode](const sdl_key& s) { return s.scancode == scancode; });
+  return k != std::end(sdl_keys) ? k->key : pc_key::none;
 }
 
-// Ctrl with an arrow has scan codes of its own, as the PC's keyboard BIOS gave them.
-constexpr key_mapping ctrl_key_table[] = {
-    {SDL_SCANCODE_UP, scan_ctrl_up, true},     {SDL_SCANCODE_DOWN, scan_ctrl_down, true},
-    {SDL_SCANCODE_LEFT, scan_ctrl_left, true}, {SDL_SCANCODE_RIGHT, scan_ctrl_right, true},
+struct modifier_bit {
+  uint16_t modifiers;  // SDL's
+  uint8_t bit;         // the BIOS's
+};
+constexpr modifier_bit modifier_bits[] = {
+    {KMOD_RSHIFT, shift_right_held}, {KMOD_LSHIFT, shift_left_held}, {KMOD_CTRL, ctrl_held},
+    {KMOD_ALT, alt_held},            {KMOD_NUM, num_lock_on},        {KMOD_CAPS, caps_lock_on},
 };
 
-// Queues the codes of scancode in table; false when the table has no such key.
-template <size_t size>
-bool push_mapped(const key_mapping (&table)[size], SDL_Scancode scancode) {
-  for (const key_mapping& mapping : table) {
-    if (mapping.scancode != scancode) continue;
-    const int16_t codes[] = {0, mapping.code};
-    if (mapping.extended) {
-      push_keystroke(codes, 2);
-    } else {
-      push_code(mapping.code);
-    }
-    return true;
+uint8_t shift_state_of(uint16_t modifiers) {
+  uint8_t state = 0;
+  for (const modifier_bit& m : modifier_bits) {
+    if ((modifiers & m.modifiers) != 0) state |= m.bit;
   }
-  return false;
+  return state;
 }
 
 // ---- X11 errors ----
@@ -489,36 +456,22 @@ void keep_minimum_size(int width, int height) {
   SDL_SetWindowSize(window, std::max(width, screen_width), std::max(height, screen_height));
 }
 
-// Keys without a character of their own; characters come from the text input.
-void handle_key(const SDL_KeyboardEvent& key) {
-  const SDL_Scancode scancode = key_of(key.keysym);
-  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0, alt = (key.keysym.mod & KMOD_ALT) != 0;
-  if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+// A key going down or up sets the shift state; one going down goes to the keyboard, but for
+// Alt+Enter, which is the window's own: full screen and back.
+void handle_key(const SDL_KeyboardEvent& event) {
+  keyboard_set_shift_state(shift_state_of(event.keysym.mod));
+  if (event.state != SDL_PRESSED) return;
+  const pc_key key = pc_key_of(event.keysym.scancode);
+  if ((event.keysym.mod & KMOD_ALT) != 0 && (key == pc_key::enter || key == pc_key::keypad_enter)) {
     toggle_full_screen();
     return;
   }
-  if (ctrl && !alt && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-    push_code(static_cast<int16_t>(scancode - SDL_SCANCODE_A + 1));
-    return;
-  }
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {  // both run in order
-    const int16_t codes[] = {0, static_cast<int16_t>(scan_f1 + (scancode - SDL_SCANCODE_F1))};
-    push_keystroke(codes, 2);
-    return;
-  }
-  if (ctrl && !alt && push_mapped(ctrl_key_table, scancode)) return;
-  push_mapped(key_table, scancode);
-}
-
-void handle_text(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c >= 32 && *c <= 126) push_code(*c);  // printable ASCII; other characters have no code
-  }
+  keyboard_press(key);
 }
 
 void handle_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE: quit_requested = true; break;
+    case SDL_WINDOWEVENT_CLOSE: keyboard_request_close(); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       keep_minimum_size(event.data1, event.data2);
       redraw_needed = true;
@@ -575,10 +528,11 @@ bool button_changed = false;  // a press or release was handled since the progra
 void handle_event(const SDL_Event& event) {
   latency_taken(event);
   switch (event.type) {
-    case SDL_QUIT: quit_requested = true; break;
+    case SDL_QUIT: keyboard_request_close(); break;
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
-    case SDL_KEYDOWN: handle_key(event.key); break;
-    case SDL_TEXTINPUT: handle_text(event.text.text); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: handle_key(event.key); break;
+    case SDL_TEXTINPUT: keyboard_type(event.text.text); break;
     case SDL_MOUSEMOTION: handle_mouse_motion(event.motion); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -591,13 +545,12 @@ void handle_event(const SDL_Event& event) {
   }
 }
 
-// Handles an event already taken from the queue, if any, and those waiting, then draws the window
-// again if it asked for that. A press or a release ends the round, so that the program polls the
-// mouse between the two and even the shortest click is seen with the button down.
-void pump_events(const SDL_Event* taken = nullptr) {
+// Handles the events waiting, then draws the window again if it asked for that. A press or a
+// release ends the round, so that the program polls the mouse between the two and even the
+// shortest click is seen with the button down.
+void pump_events() {
   SDL_Event event;
   button_changed = false;
-  if (taken != nullptr) handle_event(*taken);
   while (!button_changed && SDL_PollEvent(&event) != 0) handle_event(event);
   if (redraw_needed) {
     redraw_needed = false;
@@ -605,8 +558,6 @@ void pump_events(const SDL_Event* taken = nullptr) {
   }
   deliver_mouse_events();
 }
-
-bool key_waiting() { return quit_requested || ring_count > 0; }
 
 }  // namespace
 
@@ -632,6 +583,7 @@ void backend_open_display() {
   last_read_phase = -1;
   colors_dirty = true;
   shown_valid = false;
+  keyboard_attach();
   present(true);
 }
 
@@ -646,7 +598,7 @@ void backend_close_display() {
   window = nullptr;
   drawn_surface = nullptr;
   covering_display = false;
-  ring_head = ring_count = 0;
+  keyboard_detach();
   SDL_Quit();
   XSetErrorHandler(earlier_x_error_handler);
 }
@@ -680,7 +632,8 @@ int64_t begin_retrace_now() {
 // the picture go through the same steps either way; only the display's timing gives way.
 bool backend_retrace_bit() {
   int64_t phase = display_phase_at(units_now());
-  if (phase == last_read_phase && phase % 2 == 0 && (button_changed || key_waiting())) phase = begin_retrace_now();
+  const bool input_waiting = button_changed || keystroke_waiting();
+  if (phase == last_read_phase && phase % 2 == 0 && input_waiting) phase = begin_retrace_now();
   while (phase == last_read_phase) {
     sleep_until_units(display_phase_start(phase + 1));
     phase = display_phase_at(units_now());
@@ -699,31 +652,19 @@ void backend_write_stdout(const char* text, size_t length) {
   std::fflush(stdout);
 }
 
-// Before the window opens and after it closes there is no keyboard to read: ESC is always waiting.
-int16_t kbhit() {
-  if (window == nullptr) return 1;
+bool backend_take_input() {
   pump_events();
-  if (key_waiting()) return 1;
-  if (button_changed) return 0;  // the program reads the mouse before anything else happens
+  return button_changed;
+}
+
+void backend_wait_for_input(bool until_next_frame) {
   present(false);
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms_to_next_frame()) != 0) pump_events(&event);
-  return key_waiting() ? 1 : 0;
-}
-
-int16_t getch() {
-  if (window == nullptr) return key_escape;
-  pump_events();
-  if (!key_waiting()) present(false);
-  while (!key_waiting()) {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) fail("cannot wait for a key");
-    pump_events(&event);
+  if (until_next_frame) {
+    SDL_WaitEventTimeout(nullptr, ms_to_next_frame());
+  } else if (SDL_WaitEvent(nullptr) == 0) {
+    fail("cannot wait for a key");
   }
-  return quit_requested ? key_escape : pop_code();
 }
-
-void withdraw_close_request() { quit_requested = false; }
 
 void ftime(timeb* reading) { read_wall_clock(reading); }
 

@@ -1,9 +1,10 @@
 // The browser machine: the 320x200 picture is shown on the page's canvas through the colour
-// registers, as a VGA shows it; the page's keys and pointer become DOS-like keystroke codes and
-// mouse positions; the font and palette live in the browser's persistent storage. The editor's
-// loop stays a loop: every wait (a keystroke, the idle keyboard poll, the retrace) gives the
-// browser its turn through Asyncify, so the page never freezes and an idle tab only wakes once a
-// frame for a short poll. The JavaScript half (canvas, events, waits, storage) is web.js.
+// registers, as a VGA shows it; the page's keys go to the shared keyboard as the PC's keys and its
+// pointer becomes mouse positions; the font and palette live in the browser's persistent
+// storage. The editor's loop stays a loop: every wait (a keystroke, the idle keyboard poll, the
+// retrace) gives the browser its turn through Asyncify, so the page never freezes and an idle tab
+// only wakes once a frame for a short poll. The JavaScript half (canvas, events, waits, storage)
+// is web.js.
 //
 // The editor's files are in a folder of Emscripten's IDBFS, a copy in memory of the browser's
 // storage: the file layer's fsync of a replaced file copies the folder into the storage and waits
@@ -12,13 +13,14 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <initializer_list>
-#include <string>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "backend.h"
@@ -105,104 +107,59 @@ void request_present() {
   emscripten_request_animation_frame(present_frame, nullptr);
 }
 
-// ---- Keystrokes ----
+// ---- Keys ----
+// The page's keys, by the browser's names, as the PC's (keyboard.h). A keydown of one printable
+// character is that character typed, but with Ctrl (and not Alt), where the browser types nothing.
 
-constexpr size_t keyboard_buffer_size = 64;  // codes, as in the BIOS keyboard buffer
-std::deque<int16_t> keystrokes;              // the codes waiting for getch
-bool quit_requested = false;                 // the page is closing the editor: every key is ESC
-unsigned idle_passes = 0;                    // keyboard polls that found nothing since the last input
+unsigned idle_passes = 0;  // keyboard polls that found nothing since the last input
 
-// Queues a keystroke of one or two codes, whole or not at all, as a full buffer drops keys.
-void push_keystroke(std::initializer_list<int16_t> codes) {
-  if (keystrokes.size() + codes.size() <= keyboard_buffer_size) keystrokes.insert(keystrokes.end(), codes);
-}
-
-bool key_waiting() { return quit_requested || !keystrokes.empty(); }
-
-struct key_mapping {
-  std::string_view key;  // the browser's name of the key
-  int16_t code;          // the ASCII code, or the scan code of an extended key
-  bool extended;         // given as 0 followed by code
-  bool page_keeps;       // the browser's own use of the key stays (reload, full screen, tools)
+struct dom_key {
+  std::string_view name;  // the browser's name of the key
+  pc_key key;
 };
 
-constexpr key_mapping key_table[] = {
-    {"Escape", key_escape, false, false},  {"Enter", 13, false, false},
-    {"Backspace", 8, false, false},        {"Tab", 9, false, false},
-    {"ArrowUp", scan_up, true, false},     {"ArrowDown", scan_down, true, false},
-    {"ArrowLeft", scan_left, true, false}, {"ArrowRight", scan_right, true, false},
-    {"Home", scan_home, true, false},      {"End", scan_end, true, false},
-    {"PageUp", scan_page_up, true, false}, {"PageDown", scan_page_down, true, false},
-    {"Insert", scan_insert, true, false},  {"Delete", scan_delete, true, false},
-    {"F11", scan_f11, true, true},         {"F12", scan_f12, true, true},
+// The keys other than the letters; the keypad's are named by what they do under NumLock.
+constexpr dom_key dom_keys[] = {
+    {"Escape", pc_key::escape},    {"Enter", pc_key::enter},         {"Backspace", pc_key::backspace},
+    {"Tab", pc_key::tab},          {"ArrowUp", pc_key::up},          {"ArrowDown", pc_key::down},
+    {"ArrowLeft", pc_key::left},   {"ArrowRight", pc_key::right},    {"Home", pc_key::home},
+    {"End", pc_key::end},          {"PageUp", pc_key::page_up},      {"PageDown", pc_key::page_down},
+    {"Insert", pc_key::insert},    {"Delete", pc_key::delete_key},   {"F1", pc_key::f1},
+    {"F2", pc_key::f2},            {"F3", pc_key::f3},               {"F4", pc_key::f4},
+    {"F5", pc_key::f5},            {"F6", pc_key::f6},               {"F7", pc_key::f7},
+    {"F8", pc_key::f8},            {"F9", pc_key::f9},               {"F10", pc_key::f10},
+    {"F11", pc_key::f11},          {"F12", pc_key::f12},
 };
 
-// Ctrl with an arrow has scan codes of its own, as the PC's keyboard BIOS gave them.
-constexpr key_mapping ctrl_key_table[] = {
-    {"ArrowUp", scan_ctrl_up, true, false},     {"ArrowDown", scan_ctrl_down, true, false},
-    {"ArrowLeft", scan_ctrl_left, true, false}, {"ArrowRight", scan_ctrl_right, true, false},
-};
-
-// F1 to F10, which run in order; 0 for any other key.
-int16_t function_key_code(std::string_view key) {
-  for (int16_t n = 1; n <= scan_f10 - scan_f1 + 1; ++n) {
-    if (key.size() >= 2 && key[0] == 'F' && key.substr(1) == std::to_string(n)) return scan_f1 + n - 1;
+// The key of a keydown: by its name, or a letter key: the letter typed, or on a keyboard without
+// Latin letters the one at that place of the US layout.
+pc_key pc_key_of(std::string_view name, std::string_view code) {
+  const auto* k =
+      std::find_if(std::begin(dom_keys), std::end(dom_keys), [name](const dom_key& d) { return d.name == name; });
+  if (k != std::end(dom_keys)) return k->key;
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    return letter_key(std::tolower(static_cast<unsigned char>(name[0])) - 'a');
   }
-  return 0;
+  if (code.size() == 4 && code.substr(0, 3) == "Key") {
+    return letter_key(std::tolower(static_cast<unsigned char>(code[3])) - 'a');
+  }
+  return pc_key::none;
 }
 
-// Of the Ctrl+letter keys, only those the editor has commands for (copy, paste, undo and redo in
-// the extended mode) are taken from the browser; the others still reach the editor, and the
-// browser's shortcuts keep working. Of the function keys, F1 (the extended mode's key help).
-constexpr std::string_view editor_control_letters = "cvyz";
-constexpr int16_t editor_function_key = scan_f1;
-
-// The letter of a Ctrl+letter key: the one typed, or on a keyboard without Latin letters the one
-// at that place of the US layout; 0 when it is no letter key.
-char control_letter(std::string_view key, std::string_view code) {
-  if (key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]))) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
-  }
-  if (code.size() == 4 && code.substr(0, 3) == "Key") return static_cast<char>(std::tolower(code[3]));
-  return 0;
+// The browser has uses of its own for Ctrl with a letter and for the function keys (its
+// shortcuts, reload, full screen, its tools).
+bool browser_uses(pc_key key) {
+  return (key >= pc_key::letter_a && key <= pc_key::letter_z) || (key >= pc_key::f1 && key <= pc_key::f12);
 }
 
-// Queues the codes of key in table; its mapping, or null when the table has no such key.
-template <size_t size>
-const key_mapping* push_mapped(const key_mapping (&table)[size], std::string_view key) {
-  for (const key_mapping& mapping : table) {
-    if (mapping.key != key) continue;
-    if (mapping.extended) {
-      push_keystroke({0, mapping.code});
-    } else {
-      push_keystroke({mapping.code});
-    }
-    return &mapping;
+// A keydown to the keyboard; true when the page must not act on it: the key made a keystroke,
+// and the browser has no use for the key or the editor has a command for the keystroke.
+bool take_key(std::string_view name, std::string_view code) {
+  const pc_key key = pc_key_of(name, code);
+  if (const std::optional<keystroke> stroke = keyboard_press(key)) {
+    return !browser_uses(key) || keystroke_claimed(*stroke);
   }
-  return nullptr;
-}
-
-// A keydown into keystroke codes; true when the key is the editor's and the page must not act on it.
-bool take_key(std::string_view key, std::string_view code, bool ctrl, bool alt) {
-  if (ctrl && !alt) {
-    const char letter = control_letter(key, code);
-    if (letter != 0) {
-      push_keystroke({static_cast<int16_t>(letter - 'a' + 1)});
-      return editor_control_letters.find(letter) != std::string_view::npos;
-    }
-    if (key.size() == 1) return false;  // Ctrl with another character: no code (and the page zooms)
-    if (push_mapped(ctrl_key_table, key) != nullptr) return true;
-  }
-  if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) {  // printable ASCII, whatever the layout
-    push_keystroke({static_cast<int16_t>(key[0])});
-    return true;
-  }
-  if (const int16_t code = function_key_code(key); code != 0) {
-    push_keystroke({0, code});
-    return code == editor_function_key;  // the others keep the browser's meaning (reload, …)
-  }
-  const key_mapping* mapping = push_mapped(key_table, key);
-  return mapping != nullptr && !mapping->page_keeps;
+  return name.size() == 1 && !ctrl_without_alt(bios_shift_state()) && keyboard_type(name);
 }
 
 // ---- The pointer ----
@@ -254,10 +211,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* web_key_names() { return key_names; }
 
 // A keydown, its names in key_names; 1 when the page must not act on it.
-EMSCRIPTEN_KEEPALIVE int web_key(int ctrl, int alt) {
+EMSCRIPTEN_KEEPALIVE int web_key() {
   key_names[31] = key_names[63] = '\0';
   idle_passes = 0;
-  return take_key(key_names, key_names + 32, ctrl != 0, alt != 0) ? 1 : 0;
+  return take_key(key_names, key_names + 32) ? 1 : 0;
+}
+
+// The shift keys and locks at a keydown or keyup; the page does not tell the two Shift keys apart.
+EMSCRIPTEN_KEEPALIVE void web_modifiers(int shift, int ctrl, int alt, int caps_lock, int num_lock) {
+  keyboard_set_shift_state(static_cast<uint8_t>((shift ? shift_left_held : 0) | (ctrl ? ctrl_held : 0) |
+                                                (alt ? alt_held : 0) | (caps_lock ? caps_lock_on : 0) |
+                                                (num_lock ? num_lock_on : 0)));
 }
 
 // The pointer over the picture, in the driver's units.
@@ -267,11 +231,11 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y, int buttons) {
 }
 
 // The page ends the editor, as closing a window does: from now on every key is ESC.
-EMSCRIPTEN_KEEPALIVE void web_quit() { quit_requested = true; }
+EMSCRIPTEN_KEEPALIVE void web_quit() { keyboard_request_close(); }
 
 // 1 when the program has taken every input, polled twice since, and the canvas shows its picture.
 EMSCRIPTEN_KEEPALIVE int web_settled() {
-  return display_open && keystrokes.empty() && pointer_queue.empty() && idle_passes >= 2 && !picture_changed();
+  return display_open && !keystroke_waiting() && pointer_queue.empty() && idle_passes >= 2 && !picture_changed();
 }
 
 }  // extern "C"
@@ -285,12 +249,13 @@ void backend_open_display() {
   last_read_phase = -1;
   colors_dirty = recolored = true;
   shown_valid = false;
+  keyboard_attach();
   request_present();
 }
 
 void backend_close_display() {
   display_open = false;
-  keystrokes.clear();
+  keyboard_detach();
   pointer_queue.clear();
   js_close_display();
 }
@@ -324,34 +289,12 @@ bool backend_retrace_bit() {
 
 void backend_write_stdout(const char* text, size_t length) { js_write_stdout(text, length); }
 
-// Before the display opens and after it closes there is no keyboard to read: ESC is always waiting.
-int16_t kbhit() {
-  if (!display_open) return 1;
-  const bool pointer_taken = take_pointer();
-  if (key_waiting()) return 1;
-  if (pointer_taken) return 0;  // the program reads the mouse before anything else happens
-  ++idle_passes;
+bool backend_take_input() { return take_pointer(); }
+
+void backend_wait_for_input(bool until_next_frame) {
+  if (until_next_frame) ++idle_passes;
   request_present();
-  js_wait_for_input(display_ms_to_next_frame(units_now()));
-  take_pointer();
-  return key_waiting() ? 1 : 0;
+  js_wait_for_input(until_next_frame ? display_ms_to_next_frame(units_now()) : -1);
 }
-
-int16_t getch() {
-  if (!display_open) return key_escape;
-  while (!key_waiting()) {
-    if (take_pointer()) continue;
-    request_present();
-    js_wait_for_input(-1);
-  }
-  if (quit_requested) return key_escape;
-  const int16_t code = keystrokes.front();
-  keystrokes.pop_front();
-  return code;
-}
-
-// A program that asks before it ends (the extended mode, on a request to close) takes keys from
-// the keyboard again.
-void withdraw_close_request() { quit_requested = false; }
 
 void ftime(timeb* reading) { read_wall_clock(reading); }

@@ -24,12 +24,20 @@ Module.glyph13 = (() => {
     return event.target instanceof Element && event.target.closest('input, select, textarea, button, a, dialog');
   }
 
+  // The shift keys and locks, at every key that goes down or up.
+  function reportModifiers(event) {
+    const held = (on) => (on ? 1 : 0);
+    Module._web_modifiers(held(event.shiftKey), held(event.ctrlKey), held(event.altKey),
+      held(event.getModifierState('CapsLock')), held(event.getModifierState('NumLock')));
+  }
+
   function onKeyDown(event) {
+    reportModifiers(event);
     if (keyForPage(event) || event.isComposing || event.metaKey) return;
     const names = Module._web_key_names();
     stringToUTF8(event.key, names, 32);
     stringToUTF8(event.code, names + 32, 32);
-    if (Module._web_key(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0)) event.preventDefault();
+    if (Module._web_key()) event.preventDefault();
     awaken();
   }
 
@@ -90,6 +98,7 @@ Module.glyph13 = (() => {
       context = canvas.getContext('2d', { alpha: false });
       image = context.createImageData(320, 200);
       listen(window, 'keydown', onKeyDown);
+      listen(window, 'keyup', reportModifiers);
       listen(canvas, 'pointerdown', onPointerDown);
       for (const type of ['pointermove', 'pointerup', 'pointercancel']) listen(canvas, type, onPointer);
       listen(canvas, 'contextmenu', (event) => event.preventDefault());
