@@ -1,5 +1,5 @@
-// The man pages carry the README's tables of keys, mouse regions and replay-script lines in man's
-// own table format, and explain each option of the programs; these tests hold them to the README
+// The man pages carry the README's tables of keys, mouse regions and replay-script lines as
+// tagged lists, and explain each option of the programs; these tests hold them to the README
 // and to the programs' --help, so that none falls behind.
 #include <fstream>
 #include <regex>
@@ -66,24 +66,29 @@ table_rows readme_table(const std::string& heading) {
   return rows;
 }
 
-// The rows of the tables under ".SH SECTION" of a man page, up to the next section. A row is a
-// "FIRST<TAB>T{" line, the text, and "T}"; a table's header is a plain row and is left out.
+// The rows of the tagged lists under ".SH SECTION" of a man page, up to the next section. A row is
+// ".TP" (with or without an indent), the tag line, and the text lines up to the next request.
 table_rows man_table(const std::string& page, const std::string& section) {
   table_rows rows;
-  bool inside = false;
-  std::string first, text;
+  bool inside = false, tag_next = false;
+  std::string tag, text;
+  const auto end_row = [&] {
+    if (!tag.empty()) rows.push_back(man_text(tag) + " | " + man_text(text));
+    tag.clear(), text.clear();
+  };
   for (const std::string& line : source_lines("man/" + page)) {
     if (line.rfind(".SH ", 0) == 0) inside = line == ".SH " + section;
     if (!inside) continue;
-    if (line.size() > 3 && line.compare(line.size() - 3, 3, "\tT{") == 0) {
-      first = line.substr(0, line.size() - 3), text.clear();
-    } else if (line == "T}") {
-      rows.push_back(man_text(first) + " | " + man_text(text));
-      first.clear();
-    } else if (!first.empty()) {
+    if (line.rfind(".", 0) == 0) {
+      end_row();
+      tag_next = line == ".TP" || line.rfind(".TP ", 0) == 0;
+    } else if (tag_next) {
+      tag = line, tag_next = false;
+    } else if (!tag.empty()) {
       text += " " + line;
     }
   }
+  end_row();
   return rows;
 }
 
@@ -95,8 +100,8 @@ struct shared_table {
 
 TEST(man_pages, repeat_the_readme_tables_of_keys_mouse_and_script_lines_row_for_row) {
   const shared_table tables[] = {
-      {"Keys", "glyph13.6.in", "KEYS"},
-      {"Mouse", "glyph13.6.in", "MOUSE"},
+      {"Keys", "glyph13.1.in", "KEYS"},
+      {"Mouse", "glyph13.1.in", "MOUSE"},
       {"The replay runner", "glyph13-replay.1.in", "SCRIPT"},
   };
   for (const shared_table& t : tables) {
@@ -108,8 +113,9 @@ TEST(man_pages, repeat_the_readme_tables_of_keys_mouse_and_script_lines_row_for_
 }
 
 TEST(man_pages, explain_every_option_that_the_programs_help_names) {
-  const std::pair<const char*, const char*> programs[] = {{GLYPH13_EDITOR, "glyph13.6.in"},
-                                                          {GLYPH13_CONVERT, "glyph13-convert.1.in"}};
+  const std::pair<const char*, const char*> programs[] = {{GLYPH13_EDITOR, "glyph13.1.in"},
+                                                          {GLYPH13_CONVERT, "glyph13-convert.1.in"},
+                                                          {GLYPH13_REPLAY, "glyph13-replay.1.in"}};
   for (const auto& [program, page] : programs) {
     SCOPED_TRACE(page);
     const std::string help = test::run_command(std::string(program) + " --help").output;
