@@ -117,7 +117,7 @@ deb: deps-deb
 	(cd "$$work/glyph13" && $$as_user env HOME="$$work" DEB_BUILD_PROFILES="$(DEB_BUILD_PROFILES)" \
 	  DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" dpkg-buildpackage -us -uc -b); \
 	cp "$$work"/*.deb "$$work"/*.buildinfo "$$work"/*.changes build-deb/
-	cp build-deb/*.deb .
+	cp build-deb/glyph13_*.deb build-deb/glyph13-tools_*.deb .
 
 # The packages' own tests (debian/tests/control), through autopkgtest on this machine, which
 # installs the packages: as root only, and they are purged again afterwards.

@@ -45,7 +45,7 @@ for program in "${programs[@]}"; do
       fail "$program's page breaks words at $width columns: $(cat "$tmp/broken.txt")"
   done
   # At 80 columns every line fits, examples too.
-  wide=$(LC_ALL=C.UTF-8 awk 'length($0) > 80 { print NR ": " $0 }' "$tmp/page.txt")
+  wide=$(LC_ALL=C.UTF-8 bash -c 'while IFS= read -r line; do ((${#line} <= 80)) || echo "$line"; done' <"$tmp/page.txt")
   [[ -z $wide ]] || fail "$program's page has lines past 80 columns: $wide"
 done
 ok "the three man pages are in section 1, name 8x8 for apropos, and show at 60 and 80 columns without a warning, a broken word or a line past 80 columns"

@@ -56,7 +56,7 @@ for package in glyph13 glyph13-tools; do
   expected=$({
     sed -n "s|^$package |usr/|p" "$here/installed_files.txt" | sed 's|^usr/share/man/.*|&.gz|'
     printf "usr/share/doc/$package/%s\n" changelog.gz copyright
-    [[ $package == glyph13 ]] && echo usr/share/doc/glyph13/README.md.gz
+    if [[ $package == glyph13 ]]; then echo usr/share/doc/glyph13/README.md.gz; fi
   } | sort)
   held=$(cd "$tmp/$package" && find . -type f | sed 's|^\./||' | sort)
   [[ $held == "$expected" ]] ||
