@@ -77,16 +77,23 @@ inline constexpr test_package otf2bdf_tool{"otf2bdf", "otf2bdf"};
 inline constexpr test_package pcf2bdf_tool{"pcf2bdf", "pcf2bdf"};
 inline constexpr test_package xfonts_utils{"xfonts-utils", "bdftopcf"};
 inline constexpr test_package fonts_dejavu_core{"fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+// (Its program convert, as the tests call it; the PATH may hold other programs of that name.)
+inline constexpr test_package imagemagick{"imagemagick", "/usr/bin/convert"};
 
-// Whether the package's file is readable, or its program is a program on the PATH.
+// Whether the package's file is a readable file, or its program a program on the PATH.
 inline bool installed(const test_package& package) {
   const std::string what = package.file_or_program;
-  if (what.find('/') != std::string::npos) return access(what.c_str(), R_OK) == 0;
-  std::istringstream path(getenv("PATH") != nullptr ? getenv("PATH") : "");
-  for (std::string folder; std::getline(path, folder, ':');) {
-    const std::string program = folder + "/" + what;
+  const bool program = what.find('/') == std::string::npos;
+  std::vector<std::string> candidates = {what};
+  if (program) {
+    candidates.clear();
+    std::istringstream path(getenv("PATH") != nullptr ? getenv("PATH") : "");
+    for (std::string folder; std::getline(path, folder, ':');) candidates.push_back(folder + "/" + what);
+  }
+  for (const std::string& candidate : candidates) {
     struct stat info;
-    if (stat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(program.c_str(), X_OK) == 0) return true;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), program ? X_OK : R_OK) == 0)
+      return true;
   }
   return false;
 }
