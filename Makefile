@@ -5,21 +5,25 @@
 #   make bench the drawing benchmark
 #   make fuzz  every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, in build-fuzz/)
 #   make soak  SOAK_EVENTS random input events through the whole editor under the sanitizers
-#   make deb   the Debian package glyph13_VERSION_ARCH.deb, in this folder
+#   make deb   the Debian packages glyph13_VERSION_ARCH.deb and glyph13-tools_VERSION_ARCH.deb, in
+#              this folder, built as Debian's build machines build them (tests on unless nocheck)
 #   make web   install what is missing and build the page: build-web/site/, the editor and the
 #              converter for a browser (make test builds it too, and tests it in chromium)
 #   make serve build the page and serve it on 127.0.0.1
 #   make bench-web the page's figures, measured in headless chromium
 .PHONY: run test bench build build-asan build-release build-debian deps-run deps-test deps-deb clean fuzz soak \
-  deb web serve test-web browser-tools bench-web
+  deb test-installed web serve test-web browser-tools bench-web
 
 # build/ is the one build of make run, make test and make bench, with its tests and the drawing
 # benchmark, so make run installs what all of them need to build.
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libgtest-dev \
   libbenchmark-dev libsdl2-gfx-dev
-DEB_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian desktop-file-utils appstream man-db
-TEST_PACKAGES := $(DEB_PACKAGES) xvfb xauth xdotool x11-utils imagemagick \
-  console-setup-linux console-data bdf2psf pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core
+# What the converter's tests compare with (fonts and other tools): the packages' build needs them
+# too, as Build-Depends <!nocheck> (debian/control), unless it is a nocheck build.
+CHECK_PACKAGES := console-setup-linux console-data bdf2psf pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core imagemagick
+DEB_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian desktop-file-utils appstream man-db \
+  $(if $(filter nocheck,$(DEB_BUILD_OPTIONS) $(DEB_BUILD_PROFILES)),,$(CHECK_PACKAGES))
+TEST_PACKAGES := $(DEB_PACKAGES) $(CHECK_PACKAGES) xvfb xauth xdotool x11-utils autopkgtest licensecheck
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # The page is built by Debian's emscripten, whose JavaScript optimizer finds its parser (acorn)
 # only through NODE_PATH. Its browser tests run Debian's chromium through puppeteer-core from npm
@@ -31,15 +35,20 @@ FUZZ_SECONDS ?= 60
 SOAK_EVENTS ?= 1000000
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-# Installs the Debian packages of $(1) that are not installed yet, with sudo when not root.
+# Installs the Debian packages of $(1) that are not installed yet, with sudo when not root; without
+# either, says how to install them.
 define install_missing
 	@missing=$$(for p in $(1); do \
-	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done | tr '\n' ' '); \
+	missing=$${missing% }; \
 	if [ -n "$$missing" ]; then \
-	  echo "Installing Debian packages: $$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then sudo=; \
 	  elif command -v sudo >/dev/null; then sudo=sudo; \
-	  else echo "Please install these Debian packages as root: $$missing"; exit 1; fi; \
+	  else printf '%s\n' "These Debian packages are missing; install them as root with" "" \
+	    "    apt-get install $$missing" "" \
+	    "or build without make: cmake -S . -B build && cmake --build build (the README's \"Building it yourself\")."; \
+	    exit 1; fi; \
+	  echo "Installing Debian packages: $$missing"; \
 	  $$sudo apt-get update -q && \
 	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
@@ -87,17 +96,38 @@ test: deps-test build build-asan build-release build-debian web
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory deb
-	tests/package_test.sh glyph13_*.deb
+	tests/package_test.sh build-deb/glyph13_*.deb build-deb/glyph13-tools_*.deb
+	$(MAKE) --no-print-directory test-installed
 	$(MAKE) --no-print-directory test-web
+	tests/licence_test.sh
 
-# The Debian package, built by debian/rules in build-deb/ with Debian's flags (the tests run in the
-# builds of make test, hence nocheck); the package is copied here, the rest stays in build-deb/.
+# The Debian packages glyph13 and glyph13-tools, built as Debian's build machines build them: from
+# the source package (dpkg-source, which leaves out what debian/source/options names), unpacked
+# into a temporary folder, as an ordinary user (nobody, when make runs as root), with the tests of
+# dh_auto_test unless DEB_BUILD_OPTIONS or DEB_BUILD_PROFILES says nocheck. The source package,
+# the packages, the .buildinfo and the .changes land in build-deb/; the packages are copied here.
 deb: deps-deb
-	rm -f glyph13_*.deb
-	GLYPH13_DEB_DIR=build-deb DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" \
-	  dpkg-buildpackage -us -uc -b -Pnocheck --buildinfo-option=-ubuild-deb --changes-option=-ubuild-deb \
-	  --buildinfo-file=build-deb/glyph13.buildinfo --changes-file=build-deb/glyph13.changes
-	cp build-deb/glyph13_*.deb .
+	rm -rf build-deb glyph13_*.deb glyph13-tools_*.deb
+	mkdir build-deb
+	cd build-deb && dpkg-source --build $(CURDIR)
+	@set -e; work=$$(mktemp -d); trap 'rm -rf "$$work"' EXIT; chmod 755 "$$work"; \
+	dpkg-source --extract build-deb/glyph13_*.dsc "$$work/glyph13" >/dev/null; \
+	if [ "$$(id -u)" = 0 ]; then chown -R nobody: "$$work"; as_user="runuser -u nobody --"; else as_user=; fi; \
+	echo "Building the packages in $$work as $$($$as_user id -un)"; \
+	(cd "$$work/glyph13" && $$as_user env HOME="$$work" DEB_BUILD_PROFILES="$(DEB_BUILD_PROFILES)" \
+	  DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" dpkg-buildpackage -us -uc -b); \
+	cp "$$work"/*.deb "$$work"/*.buildinfo "$$work"/*.changes build-deb/
+	cp build-deb/glyph13_*.deb build-deb/glyph13-tools_*.deb .
+
+# The packages' own tests (debian/tests/control), through autopkgtest on this machine, which
+# installs the packages: as root only, and they are purged again afterwards.
+test-installed:
+	@if [ "$$(id -u)" != 0 ]; then echo "autopkgtest: skipped, installing the packages needs root"; exit 0; fi; \
+	for p in glyph13 glyph13-tools; do \
+	  if dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed'; then \
+	    echo "$$p is already installed on this machine; autopkgtest would replace it"; exit 1; fi; done; \
+	status=0; autopkgtest build-deb/glyph13_*.deb build-deb/glyph13-tools_*.deb $(CURDIR) -- null || status=$$?; \
+	DEBIAN_FRONTEND=noninteractive apt-get purge -y -q glyph13 glyph13-tools >/dev/null; exit $$status
 
 # Built for size: the page is downloaded on every first visit, and the editor's loop has time to spare.
 web:
@@ -143,6 +173,5 @@ soak: deps-test build-asan
 	build-asan/glyph13-soak --extended --events $(SOAK_EVENTS)
 
 clean:
-	rm -rf build build-asan build-release build-debian build-fuzz build-web build-deb glyph13_*.deb
-	rm -rf debian/.debhelper debian/glyph13 debian/files debian/*.substvars debian/*.debhelper.log \
-	  debian/debhelper-build-stamp
+	rm -rf build build-asan build-release build-debian build-fuzz build-web build-deb glyph13_*.deb \
+	  glyph13-tools_*.deb

@@ -62,7 +62,7 @@ struct manual_key_table {
 
 const manual_key_table manual_key_tables[] = {
     {"README.md", "### Extended mode", "#", markdown_rows},
-    {"man/glyph13.6.in", ".SS Extended mode", ".S", man_rows},
+    {"man/glyph13.1.in", ".SS Extended mode", ".S", man_rows},
     {"web/index.html", "<h2>More keys in the extended mode</h2>", "</table>", html_rows},
 };
 

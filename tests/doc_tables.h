@@ -92,21 +92,27 @@ inline table_rows markdown_rows(const std::vector<std::string>& lines) {
   return rows;
 }
 
-// The rows of the man tables among lines. A row is a "FIRST<TAB>T{" line, the text, and "T}"; a
-// table's header is a plain row and is left out.
+// The rows of the man page's tagged lists among lines. A row is ".TP" (with or without an
+// indent), the tag line, and the text lines up to the next request.
 inline table_rows man_rows(const std::vector<std::string>& lines) {
   table_rows rows;
-  std::string first, text;
+  bool tag_next = false;
+  std::string tag, text;
+  const auto end_row = [&] {
+    if (!tag.empty()) rows.push_back(man_text(tag) + " | " + man_text(text));
+    tag.clear(), text.clear();
+  };
   for (const std::string& line : lines) {
-    if (line.size() > 3 && line.compare(line.size() - 3, 3, "\tT{") == 0) {
-      first = line.substr(0, line.size() - 3), text.clear();
-    } else if (line == "T}") {
-      rows.push_back(man_text(first) + " | " + man_text(text));
-      first.clear();
-    } else if (!first.empty()) {
+    if (line.rfind(".", 0) == 0) {
+      end_row();
+      tag_next = line == ".TP" || line.rfind(".TP ", 0) == 0;
+    } else if (tag_next) {
+      tag = line, tag_next = false;
+    } else if (!tag.empty()) {
       text += " " + line;
     }
   }
+  end_row();
   return rows;
 }
 

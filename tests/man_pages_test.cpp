@@ -1,5 +1,5 @@
 // The man pages carry the README's tables of keys and mouse regions and the replay runner's table of
-// script lines in man's own table format, and explain each option of the programs; these tests hold
+// script lines as tagged lists, and explain each option of the programs; these tests hold
 // them to those documents and to the programs' --help, so that none falls behind.
 #include <regex>
 #include <string>
@@ -24,8 +24,8 @@ struct shared_table {
 
 TEST(man_pages, repeat_the_docs_tables_of_keys_mouse_and_script_lines_row_for_row) {
   const shared_table tables[] = {
-      {readme, "Keys", "glyph13.6.in", "KEYS"},
-      {readme, "Mouse", "glyph13.6.in", "MOUSE"},
+      {readme, "Keys", "glyph13.1.in", "KEYS"},
+      {readme, "Mouse", "glyph13.1.in", "MOUSE"},
       {replay_guide, "The script", "glyph13-replay.1.in", "SCRIPT"},
   };
   for (const shared_table& t : tables) {
@@ -37,8 +37,9 @@ TEST(man_pages, repeat_the_docs_tables_of_keys_mouse_and_script_lines_row_for_ro
 }
 
 TEST(man_pages, explain_every_option_that_the_programs_help_names) {
-  const std::pair<const char*, const char*> programs[] = {{GLYPH13_EDITOR, "glyph13.6.in"},
-                                                          {GLYPH13_CONVERT, "glyph13-convert.1.in"}};
+  const std::pair<const char*, const char*> programs[] = {{GLYPH13_EDITOR, "glyph13.1.in"},
+                                                          {GLYPH13_CONVERT, "glyph13-convert.1.in"},
+                                                          {GLYPH13_REPLAY, "glyph13-replay.1.in"}};
   for (const auto& [program, page] : programs) {
     SCOPED_TRACE(page);
     const std::string help = test::run_command(std::string(program) + " --help").output;

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a user gets it: lintian, the desktop entry, the AppStream metainfo,
-# the man pages, the hardening of the programs, and then the programs themselves, run from the
-# package unpacked into a temporary root: glyph13-convert --version and a conversion, a
-# glyph13-replay script, and the editor started through the menu entry's launcher on a virtual X
+# Checks the Debian packages as a user gets them: what each holds (tests/installed_files.txt),
+# what each depends on (the tools package on neither SDL nor X11), lintian, the desktop entry, the
+# AppStream metainfo, the icons and the hardening of the programs; then, from the packages
+# unpacked into a temporary root, the checks of installed_programs_test.sh (man pages, the
+# programs, the launcher) and the editor started through the menu entry's launcher on a virtual X
 # display with a fresh XDG_DATA_HOME (it seeds the user's folder, draws the screen, and a save
-# lands in that folder).
+# lands in that folder). On CI, as root, the packages are also installed and purged for real.
 #
-# Usage: package_test.sh GLYPH13_DEB
+# Usage: package_test.sh GLYPH13_DEB GLYPH13_TOOLS_DEB
 set -euo pipefail
 
-if [[ $# -ne 1 ]]; then
-  echo "usage: $0 GLYPH13_DEB" >&2
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 GLYPH13_DEB GLYPH13_TOOLS_DEB" >&2
   exit 2
 fi
-deb=$(realpath "$1")
+debs=("$(realpath "$1")" "$(realpath "$2")")
+here=$(dirname "$0")
 timeout_s=10
 
 # poll, a virtual display of our own, and end_processes.
 # shellcheck source=tests/virtual_display.sh
-source "$(dirname "$0")/virtual_display.sh"
+source "$here/virtual_display.sh"
 poll_seconds=$timeout_s
 
 tmp=$(mktemp -d)
@@ -26,44 +28,64 @@ pids=()
 trap end_processes EXIT
 trap 'exit 1' INT TERM
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-ok() { echo "ok: $*"; }
+# fail, ok and changed_bits.
+# shellcheck source=tests/check_support.sh
+source "$(dirname "$0")/check_support.sh"
 
-# Prints "OFFSET:BITS" (from 0, the changed bits as a number) for each byte where two files differ.
-changed_bits() {
-  { cmp -l "$1" "$2" || true; } | while read -r position old new; do
-    echo "$((position - 1)):$((8#$old ^ 8#$new))"
-  done
-}
-
-version=$(dpkg-deb -f "$deb" Version)
+version=$(dpkg-deb -f "${debs[0]}" Version)
 root=$tmp/root
-dpkg-deb -x "$deb" "$root"
-ok "$(basename "$deb") (version $version) unpacks into a temporary root"
+for deb in "${debs[@]}"; do
+  package=$(dpkg-deb -f "$deb" Package)
+  [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "$package is not at version $version"
+  dpkg-deb -x "$deb" "$root"
+  dpkg-deb -x "$deb" "$tmp/$package"
+done
+[[ $(dpkg-deb -f "${debs[0]}" Package) == glyph13 && $(dpkg-deb -f "${debs[1]}" Package) == glyph13-tools ]] ||
+  fail "the packages given are not glyph13 and glyph13-tools"
+ok "glyph13 and glyph13-tools (version $version) unpack into a temporary root"
 
 # ---- What the package holds ----
 
 app_id=org.glyph13.Glyph13
 desktop=$root/usr/share/applications/$app_id.desktop
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-# The install's files under /usr (Debian compresses the man pages), Debian's own, and nothing else.
-expected=$({
-  sed -e '/^#/d' -e 's|^|usr/|' -e 's|^usr/share/man/.*|&.gz|' "$(dirname "$0")/installed_files.txt"
-  printf 'usr/share/doc/glyph13/%s\n' README.md.gz changelog.gz copyright
-} | sort)
-held=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
-[[ $held == "$expected" ]] || fail "the package's files differ from the install's: $(diff <(echo "$expected") <(echo "$held"))"
-ok "the package holds the programs, the launcher, the default files, man pages, desktop entry, metainfo and icons"
-
-depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libsdl2-2.0-0 libx11-6 libpng16-16; do
-  [[ ", $depends," =~ ,\ ${lib}[\ ,] ]] || fail "Depends names no $lib: $depends"
+defaults=$root/usr/share/glyph13/defaults
+# Each package holds the install's files that the list gives it, under /usr (Debian compresses
+# the man pages), Debian's own, and nothing else.
+for package in glyph13 glyph13-tools; do
+  expected=$({
+    sed -n "s|^$package |usr/|p" "$here/installed_files.txt" | sed 's|^usr/share/man/.*|&.gz|'
+    printf "usr/share/doc/$package/%s\n" changelog.gz copyright
+    if [[ $package == glyph13 ]]; then
+      echo usr/share/doc/glyph13/README.md.gz
+      (cd "$here/.." && find docs -type f) | sed 's|^|usr/share/doc/glyph13/|'
+    fi
+  } | sort)
+  # Debian compresses the larger documents only: docs/ is compared by the names before packing.
+  held=$(cd "$tmp/$package" && find . -type f | sed -e 's|^\./||' -e 's|^\(usr/share/doc/glyph13/docs/.*\)\.gz$|\1|' | sort)
+  [[ $held == "$expected" ]] ||
+    fail "$package's files differ from the list: $(diff <(echo "$expected") <(echo "$held"))"
 done
-ok "Depends, worked out from the programs' libraries: $depends"
+ok "each package holds the files tests/installed_files.txt gives it: glyph13 the editor, the launcher, the default files, the desktop's files; glyph13-tools the converter and the replay runner"
+
+depends_of() { dpkg-deb -f "$1" Depends; }
+for lib in libc6 libsdl2-2.0-0 libx11-6 libpng16-16 "glyph13-tools (= $version)"; do
+  [[ ", $(depends_of "${debs[0]}")," == *", $lib"[\ ,]* ]] || fail "glyph13's Depends names no $lib: $(depends_of "${debs[0]}")"
+done
+# The tools need no display: nothing they depend on, however far down, is SDL or X11.
+tools_depends=$(depends_of "${debs[1]}")
+needed=$(sed -e 's/([^)]*)//g' -e 's/|/,/g' -e 's/,/ /g' <<<"$tools_depends")
+# shellcheck disable=SC2086
+closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
+  --no-enhances $needed 2>/dev/null | sed -n 's/^ *\(Pre\)\?Depends: //p' | sort -u)
+[[ -n $closure ]] || fail "apt-cache does not know what glyph13-tools depends on: $tools_depends"
+! grep -E '^(libsdl|libx11|libxcb|libwayland)' <<<"$closure" >"$tmp/display_libs.txt" ||
+  fail "glyph13-tools comes to depend on display libraries: $(tr '\n' ' ' <"$tmp/display_libs.txt")"
+ok "Depends, worked out from the programs' libraries: glyph13 $(depends_of "${debs[0]}"); glyph13-tools $tools_depends, and nothing it needs is SDL or X11"
 
 # ---- The checkers ----
 
-lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 ||
+lintian --fail-on error,warning "${debs[@]}" >"$tmp/lintian.txt" 2>&1 ||
   fail "lintian reports errors or warnings: $(grep -v 'root privileges' "$tmp/lintian.txt")"
 ok "lintian reports no error and no warning"
 
@@ -75,20 +97,12 @@ appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.txt" 2>&1 ||
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's newest release is not $version"
 ok "appstreamcli validate --no-net accepts the metainfo, whose release is $version"
 
-for page in man6/glyph13.6 man1/glyph13-convert.1 man1/glyph13-replay.1; do
-  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/$page.gz" >"$tmp/page.txt" 2>"$tmp/warnings.txt" ||
-    fail "man cannot show $page"
-  [[ ! -s $tmp/warnings.txt ]] || fail "man warns about $page: $(cat "$tmp/warnings.txt")"
-  grep -q '^EXAMPLES' "$tmp/page.txt" || fail "$page has no EXAMPLES section"
-done
-ok "man --warnings shows the three man pages without a warning"
-
 for size in 48 64 128 256; do
   shown=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x$size/apps/glyph13.png")
   [[ $shown == "${size}x$size" ]] || fail "the ${size}x$size icon is $shown"
 done
 # The SVG draws one square per set pixel of the letter G (code 71) of the default font, and the tile.
-ink=$(od -An -tu1 -j $((8 * 71)) -N 8 "$root/usr/share/glyph13/fnt8x8.fnt" |
+ink=$(od -An -tu1 -j $((8 * 71)) -N 8 "$defaults/fnt8x8.fnt" |
   awk '{ for (i = 1; i <= NF; i++) for (b = $i; b; b = int(b / 2)) n += b % 2 } END { print n }')
 rects=$(grep -c '<rect ' "$root/usr/share/icons/hicolor/scalable/apps/glyph13.svg")
 ((rects == ink + 1)) || fail "the SVG icon has $rects squares, not the tile and the $ink pixels of G"
@@ -106,49 +120,11 @@ for program in glyph13 glyph13-convert glyph13-replay; do
 done
 ok "the three programs are built with Debian's hardening flags"
 
-# ---- glyph13-convert and glyph13-replay from the unpacked root ----
+# ---- The programs, the man pages and the launcher, from the unpacked root ----
 
-convert=$root/usr/bin/glyph13-convert
-defaults=$root/usr/share/glyph13
-for program in glyph13 glyph13-convert; do
-  shown=$("$root/usr/bin/$program" --version) || fail "$program --version failed"
-  [[ $shown == "$program $version" ]] || fail "$program --version says '$shown', not $program $version"
-done
-ok "the installed glyph13 and glyph13-convert --version say $version"
-
-"$convert" "$defaults/fnt8x8.fnt" "$tmp/default.psf.gz" || fail "the installed glyph13-convert cannot write a PSF"
-"$convert" "$tmp/default.psf.gz" "$tmp/back.fnt" || fail "the installed glyph13-convert cannot read its PSF back"
-cmp -s "$defaults/fnt8x8.fnt" "$tmp/back.fnt" || fail "the default font does not come back from PSF byte for byte"
-ok "the installed glyph13-convert carries the default font to a gzipped PSF and back unchanged"
-
-mkdir "$tmp/replay"
-cp "$defaults/fnt8x8.fnt" "$defaults/mode13h.pal" "$tmp/replay/"
-printf '%s\n' 'key 46' 'key 0 77' 'key 32' 'key 115' 'passes 1' 'dump toggled' >"$tmp/replay/toggle.txt"
-(cd "$tmp/replay" && "$root/usr/bin/glyph13-replay" toggle.txt --out dumps >/dev/null) ||
-  fail "the installed glyph13-replay failed on its script"
-# Character 1, row 0, column 1: byte 8 (the 9th, as cmp counts), bit 1.
-[[ $(changed_bits "$defaults/fnt8x8.fnt" "$tmp/replay/fnt8x8.fnt") == "8:2" ]] ||
-  fail "the replay's save changed $(changed_bits "$defaults/fnt8x8.fnt" "$tmp/replay/fnt8x8.fnt"), not bit 1 of byte 8 alone"
-[[ -s $tmp/replay/dumps/toggled.png && -s $tmp/replay/dumps/toggled.raw ]] || fail "the replay wrote no dump"
-ok "the installed glyph13-replay runs a script: a toggled pixel is saved and the picture dumped"
-
-# ---- The launcher ----
+"$here/installed_programs_test.sh" "$root" "$version" || fail "the programs unpacked from the packages fail their checks"
 
 launcher=$root$(sed -n 's/^Exec=//p' "$desktop")
-[[ -x $launcher ]] || fail "the desktop entry's Exec is not the installed launcher: $launcher"
-
-# Without a display the editor ends at once, after the launcher has seeded the folder: a file
-# already there is kept, a missing one is copied in, and a relative XDG_DATA_HOME counts as unset.
-mkdir -p "$tmp/home/.local/share/glyph13"
-echo "the user's own font" >"$tmp/home/.local/share/glyph13/fnt8x8.fnt"
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/home" XDG_DATA_HOME=relative SDL_VIDEODRIVER=x11 \
-  timeout "$timeout_s" "$launcher" >/dev/null 2>&1 || true
-[[ $(cat "$tmp/home/.local/share/glyph13/fnt8x8.fnt") == "the user's own font" ]] ||
-  fail "the launcher replaced a font that was already in the user's folder"
-cmp -s "$defaults/mode13h.pal" "$tmp/home/.local/share/glyph13/mode13h.pal" ||
-  fail "the launcher did not put the missing palette into ~/.local/share/glyph13"
-ok "the launcher keeps the user's files and seeds only what is missing (relative XDG_DATA_HOME: ~/.local/share)"
-
 start_virtual_display 80 89 "$tmp/xvfb.log" || fail "no virtual X display could be started on :80-:89"
 pids+=("$xvfb_pid")
 export DISPLAY=":$display"
@@ -213,19 +189,26 @@ ok "the launcher starts the extended mode: Escape asks about the unsaved change,
 # ---- Installed for real, on a throw-away machine (CI, as root) ----
 
 if [[ ${CI:-} == true && $(id -u) == 0 ]]; then
-  if dpkg-query -W -f='${Status}' glyph13 2>/dev/null | grep -q 'install ok installed'; then
-    fail "glyph13 is already installed on this machine; the install check would replace it"
-  fi
+  for package in glyph13 glyph13-tools; do
+    if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q 'install ok installed'; then
+      fail "$package is already installed on this machine; the install check would replace it"
+    fi
+  done
   apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 "$@" >"$tmp/apt.txt" 2>&1; }
-  apt install "$deb" || fail "apt-get install of the package failed: $(tail -5 "$tmp/apt.txt")"
+  apt install "${debs[@]}" || fail "apt-get install of the packages failed: $(tail -5 "$tmp/apt.txt")"
   removed=false
-  remove_package() { $removed || apt purge glyph13 || echo "could not remove glyph13 again" >&2; }
-  trap 'remove_package; end_processes' EXIT
-  [[ $(man -w glyph13) == /usr/share/man/man6/glyph13.6.gz ]] || fail "man glyph13 does not find the page"
+  remove_packages() { $removed || apt purge glyph13 glyph13-tools || echo "could not remove the packages again" >&2; }
+  trap 'remove_packages; end_processes' EXIT
+  [[ $(man -w glyph13) == /usr/share/man/man1/glyph13.1.gz ]] || fail "man glyph13 does not find its page in section 1"
+  for program in glyph13 glyph13-convert glyph13-replay; do
+    apropos 8x8 | grep -q "^$program (1)" || fail "apropos 8x8 does not list $program: $(apropos 8x8)"
+  done
   [[ $(glyph13-convert --version) == "glyph13-convert $version" ]] || fail "glyph13-convert is not on the PATH"
   desktop-file-validate /usr/share/applications/$app_id.desktop || fail "the installed desktop entry is not valid"
   apt purge glyph13 || fail "apt-get purge glyph13 failed: $(tail -5 "$tmp/apt.txt")"
+  [[ ! -e /usr/bin/glyph13 && -x /usr/bin/glyph13-replay ]] || fail "purging glyph13 did not leave glyph13-tools alone"
+  apt purge glyph13-tools || fail "apt-get purge glyph13-tools failed: $(tail -5 "$tmp/apt.txt")"
   removed=true
-  [[ ! -e /usr/bin/glyph13 && ! -e /usr/share/glyph13 ]] || fail "removing the package left its files"
-  ok "apt-get installs the package (man glyph13 finds its page) and removes it again without a trace"
+  [[ ! -e /usr/bin/glyph13-convert && ! -e /usr/share/glyph13 ]] || fail "removing the packages left their files"
+  ok "apt-get installs the packages (man glyph13 finds its page in section 1, apropos 8x8 lists the programs) and removes them again without a trace"
 fi

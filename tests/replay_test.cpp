@@ -28,6 +28,16 @@ TEST_F(replay, unreadable_lines_stop_the_run_with_status_2_naming_the_line) {
   EXPECT_EQ(run("key 32 # toggle\n  passes 0\nmouse 1 2 7\nclock 250\ndump a-b_c.1\n").status, 0);
 }
 
+TEST_F(replay, help_and_version_print_and_succeed) {
+  const std::pair<const char*, const char*> runs[] = {{"--help", "usage: glyph13-replay [--extended] SCRIPT [--out DIR]\n"},
+                                                      {"--version", "glyph13-replay " GLYPH13_VERSION "\n"}};
+  for (const auto& [option, first_line] : runs) {
+    const test::replay_result r = test::run_command(std::string(GLYPH13_REPLAY) + " " + option);
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.output.rfind(first_line, 0), 0u) << option << ": " << r.output;
+  }
+}
+
 TEST_F(replay, a_missing_script_is_status_2) {
   const std::string command = std::string(GLYPH13_REPLAY) + " no-such-script.txt > /dev/null 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);

@@ -171,8 +171,9 @@ inline child_result run_in_child(const std::function<void(int)>& body) {
 }
 
 // Runs the editor on the keys as a user who owns neither the files nor the folder (the folder
-// is opened to all first); as root, in a child that gives up root. What it printed.
+// is opened to all first); as root, in a child that gives up root. What it printed in this run.
 inline std::string printed_by_unprivileged_run(const fs::path& folder, const std::vector<int16_t>& keys) {
+  headless_reset();
   if (geteuid() != 0) {
     run_editor(keys);
     return headless_printed();

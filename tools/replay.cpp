@@ -1,4 +1,4 @@
-// glyph13-replay [--extended] SCRIPT [--out DIR]: runs the editor (the classic mode, or with
+// glyph13-replay [--extended] SCRIPT [--out DIR], or --help, or --version: runs the editor (the classic mode, or with
 // --extended the extended mode) on the headless machine, with keyboard, mouse and clock taken
 // from a script, and writes dumps of the picture.
 #include <sys/stat.h>
@@ -17,6 +17,15 @@
 
 namespace {
 
+const char help[] =
+    "usage: glyph13-replay [--extended] SCRIPT [--out DIR]\n"
+    "Runs the glyph13 editor on fnt8x8.fnt and mode13h.pal in the current folder, without a\n"
+    "display, with keyboard, mouse and clock taken from SCRIPT; its dump lines write pictures.\n"
+    "  --extended    the extended mode (else the classic one)\n"
+    "  --out DIR     write the dumps into DIR (made when missing), not the current folder\n"
+    "  --help        this text\n"
+    "  --version     the version\n";
+
 // The runner's own allocations (the script's text, its lines) that find no memory end it with
 // one line; the editor's own allocations report a shortage in the editor's words.
 void out_of_memory() {
@@ -34,13 +43,21 @@ void out_of_memory() {
 
 int main(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(help, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("glyph13-replay %s\n", GLYPH13_VERSION);
+    return 0;
+  }
   const bool extended = argc > 1 && std::strcmp(argv[1], "--extended") == 0;
   const int first = extended ? 2 : 1;  // the script's argument
   std::string out_folder = ".";
   if (argc == first + 3 && std::strcmp(argv[first + 1], "--out") == 0) {
     out_folder = argv[first + 2];
   } else if (argc != first + 1) {
-    fail(2, "usage: glyph13-replay [--extended] SCRIPT [--out DIR]");
+    fail(2, "usage: glyph13-replay [--extended] SCRIPT [--out DIR] (--help tells more)");
   }
   const char* script_name = argv[first];
   std::ifstream in(script_name);

@@ -22,6 +22,7 @@ class convert_debian_fonts : public in_folder {
 };
 
 TEST_F(convert_debian_fonts, each_8x8_console_font_converts_to_fnt_and_back_with_its_bitmaps) {
+  SKIP_UNLESS_INSTALLED(console_setup_linux);
   const std::vector<fs::path> fonts = debian_fonts();
   ASSERT_GE(fonts.size(), 10u) << "console-setup-linux is not installed";
   for (const fs::path& font : fonts) {
@@ -41,6 +42,7 @@ TEST_F(convert_debian_fonts, each_8x8_console_font_converts_to_fnt_and_back_with
 }
 
 TEST_F(convert_debian_fonts, psf_yaff_and_psf2_carry_the_unicode_table_of_each_font) {
+  SKIP_UNLESS_INSTALLED(console_setup_linux);
   for (const fs::path& font : debian_fonts()) {
     SCOPED_TRACE(font.string());
     const psf_font psf = original(font);
@@ -63,6 +65,7 @@ TEST_F(convert_debian_fonts, psf_yaff_and_psf2_carry_the_unicode_table_of_each_f
 }
 
 TEST_F(convert_debian_fonts, psf_to_bdf_and_back_to_psf_fnt_and_bdf_is_exact_for_each_font) {
+  SKIP_UNLESS_INSTALLED(console_setup_linux, console_data);
   fs::create_directory("again");
   const std::vector<fs::path> fonts = debian_8x8_fonts();
   ASSERT_GE(fonts.size(), 45u) << "console-setup-linux and console-data are not installed";
@@ -82,6 +85,7 @@ TEST_F(convert_debian_fonts, psf_to_bdf_and_back_to_psf_fnt_and_bdf_is_exact_for
 }
 
 TEST_F(convert_debian_fonts, a_font_without_a_table_keeps_its_raw_codes_in_bdf_and_psf2) {
+  SKIP_UNLESS_INSTALLED(console_data);
   // console-data's Cyrillic font of the KOI8-R order comes without a table: code 193 is 'а'.
   const std::string koi8r = "/usr/share/consolefonts/koi8r-8x8.psf.gz";
   ASSERT_EQ(convert(koi8r + " koi8r.psf").status, 0);

@@ -194,12 +194,16 @@ TEST_F(convert_errors, what_a_format_cannot_hold_is_said_and_the_conversion_goes
       {"plain.psf out.bdf", "plain.psf: has no Unicode table, so out.bdf keeps its raw codes (--codepage 437 gives it code page 437's)"},
       {"plain.psf out.yaff", "plain.psf: has no Unicode table, so out.yaff keeps its raw codes (--codepage 437 gives it code page 437's)"},
   };
+  // The cases of a Debian console font need console-setup-linux.
+  const std::string fonts_missing = missing({console_setup_linux});
   for (const note_case& c : cases) {
     SCOPED_TRACE(c.arguments);
+    if (std::string(c.arguments).rfind("/usr/share/consolefonts/", 0) == 0 && !fonts_missing.empty()) continue;
     const run_result r = convert(c.arguments);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(std::string("glyph13-convert: ") + c.note + "\n"), std::string::npos) << r.err;
   }
+  if (!fonts_missing.empty()) GTEST_SKIP() << "the cases of a Debian console font " << fonts_missing;
 }
 
 TEST_F(convert_errors, a_file_behind_a_folder_that_cannot_be_searched_is_denied_not_missing) {

@@ -115,6 +115,7 @@ TEST_F(convert_foreign_inputs, an_8x16_rom_is_cut_to_the_8_rows_with_the_most_in
 }
 
 TEST_F(convert_foreign_inputs, a_sheet_takes_its_paper_from_the_sheet_itself_whatever_its_colours) {
+  SKIP_UNLESS_INSTALLED(imagemagick);
   struct sheet_case {
     const char* font;     // default, or random: no empty cell and half the pixels ink
     const char* recolour; // ImageMagick's options from our white-on-black sheet

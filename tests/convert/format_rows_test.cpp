@@ -136,15 +136,16 @@ TEST(format_rows, every_row_is_read_by_a_fuzz_family_with_a_target_and_a_seed_co
   }
 }
 
-// The format names in bold in the first column of each row of the man page's FORMATS table.
+// The format names in bold in the tag of each item of the man page's FORMATS list.
 std::vector<std::string> man_format_names(const std::vector<std::string>& page) {
-  std::string first_columns;
-  bool inside = false;
+  std::string tags;
+  bool inside = false, tag_next = false;
   for (const std::string& line : page) {
     if (line.rfind(".SH ", 0) == 0) inside = line == ".SH FORMATS";
-    if (inside && line.size() > 3 && line.compare(line.size() - 3, 3, "\tT{") == 0) first_columns += line + "\n";
+    if (inside && tag_next) tags += line + "\n";
+    tag_next = line == ".TP" || line.rfind(".TP ", 0) == 0;
   }
-  return matches(first_columns, "\\\\fB([a-z0-9]+)\\\\fR");
+  return matches(tags, "\\\\fB([a-z0-9]+)\\\\fR");
 }
 
 // The formats of the man page's --from item: the .BR lines of fonts, then of palettes.

@@ -120,10 +120,13 @@ TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_
       {"pcf2bdf run", "", "{ " OTF2BDF " -o otf.bdf || test -s otf.bdf; } && bdftopcf -o in.pcf otf.bdf && pcf2bdf -o in.bdf in.pcf",
        0},
   };
+  // The runs of the tools need them; the BDFs written in their styles do not.
+  const std::string tools_missing = missing({otf2bdf_tool, fonts_dejavu_core, xfonts_utils, pcf2bdf_tool});
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   for (const foreign_bdf& f : fonts) {
     SCOPED_TRACE(f.style);
+    if (f.text.empty() && !tools_missing.empty()) continue;
     if (f.text.empty()) {
       const run_result made = run_shell(f.command);
       ASSERT_EQ(made.status, 0) << f.command << ": " << made.err;
@@ -142,6 +145,7 @@ TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+  if (!tools_missing.empty()) GTEST_SKIP() << "the runs of otf2bdf and pcf2bdf " << tools_missing;
 }
 
 // A bdf2psf character set: the Unicode characters of code page 437, one a line.
@@ -156,6 +160,7 @@ void write_cp437_set(const fs::path& name) {
 }
 
 TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf) {
+  SKIP_UNLESS_INSTALLED(bdf2psf_tool);
   for (const bytes& font : {file_bytes(default_font()), random_font(8)}) {
     write_bytes("in.fnt", font);
     ASSERT_EQ(convert("in.fnt a.bdf").status, 0);
@@ -177,8 +182,8 @@ TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf
 }
 
 TEST_F(convert_other_tools, a_debian_font_through_our_bdf_and_bdf2psf_keeps_its_glyphs) {
-  const fs::path font = "/usr/share/consolefonts/Lat15-VGA8.psf.gz";
-  ASSERT_TRUE(fs::exists(font)) << "console-setup-linux is not installed";
+  SKIP_UNLESS_INSTALLED(console_setup_linux, bdf2psf_tool);
+  const fs::path font = console_setup_linux.file_or_program;
   ASSERT_EQ(convert(font.string() + " a.bdf").status, 0);
   ASSERT_EQ(convert(font.string() + " ours.psf").status, 0);
   const run_result r = run_shell(

@@ -20,6 +20,7 @@ class convert_probe : public in_folder {
 };
 
 TEST_F(convert_probe, picks_the_bit_order_and_layout_of_each_debian_font_stored_as_a_blob) {
+  SKIP_UNLESS_INSTALLED(console_setup_linux);
   struct blob {
     const char* options;  // how the blob is written from the font
     const char* best;     // what the probe must say
@@ -47,6 +48,7 @@ TEST_F(convert_probe, picks_the_bit_order_and_layout_of_each_debian_font_stored_
 }
 
 TEST_F(convert_probe, finds_a_font_behind_a_header_or_of_printable_ascii_alone_and_draws_it) {
+  SKIP_UNLESS_INSTALLED(console_setup_linux);
   ASSERT_EQ(convert("/usr/share/consolefonts/Lat15-VGA8.psf.gz font.f08").status, 0);
   bytes with_header = {'H', 'D', 'R', '!'};
   const bytes font = file_bytes("font.f08");

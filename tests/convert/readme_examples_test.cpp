@@ -45,6 +45,7 @@ class convert_docs_examples : public in_folder {
 };
 
 TEST_F(convert_docs_examples, every_example_of_the_docs_runs_as_written) {
+  SKIP_UNLESS_INSTALLED(console_setup_linux);
   // An 8 KiB ROM with the default font at 0x1000 among other data, as the raw example takes it.
   ASSERT_EQ(convert(default_font().string() + " font.rom").status, 0);
   bytes rom;
