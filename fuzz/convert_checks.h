@@ -94,7 +94,7 @@ inline uint64_t fingerprint(const font_data& font) {
   uint64_t h = fnv_basis;
   const auto mix = [&h](uint64_t value) { mix_into(h, value); };
   for (const glyph& g : font.glyphs) {
-    for (uint8_t row : g) mix(row);
+    for (glyph_row row : g) mix(row);
   }
   mix(font.has_unicode);
   for (const std::vector<unicode_text>& texts : font.unicode) {

@@ -37,6 +37,9 @@ bool read_document(document& d, kind k, report& r) {
   d.write_opt.psf2 = is_psf2(d.in.bytes);
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
+  if (d.font.width != glyph_rows || d.font.height != glyph_rows) {
+    return fail(r, d.name + ": the glyphs are " + size_text(d.font) + "; the editor holds 8x8 glyphs");
+  }
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.
   std::string again;
   report quiet;
@@ -49,14 +52,6 @@ std::string notes_of(const report& r) {
   std::string text;
   for (const std::string& n : r.notes) text += (text.empty() ? "" : "\n") + n;
   return text;
-}
-
-void glyphs_out(const font_data& font, uint8_t* glyphs) {
-  for (int k = 0; k < glyph_count; ++k) std::copy(font.glyphs[k].begin(), font.glyphs[k].end(), glyphs + glyph_rows * k);
-}
-
-void glyphs_in(const uint8_t* glyphs, font_data& font) {
-  for (int k = 0; k < glyph_count; ++k) std::copy(glyphs + glyph_rows * k, glyphs + glyph_rows * (k + 1), font.glyphs[k].begin());
 }
 
 // The file's bytes for the font: PSF and BDF files change only in the glyphs that changed, so all
@@ -112,14 +107,14 @@ bool open_font_document(const char* name, uint8_t* glyphs, std::string& message)
 
 bool reread_font_document(uint8_t* glyphs, std::string& message) {
   if (!reread(font_document, kind::font, message)) return false;
-  glyphs_out(font_document.font, glyphs);
+  classic_bytes(font_document.font, glyphs);
   return true;
 }
 
 bool save_font_document(const uint8_t* glyphs, std::string& message) {
   document& d = font_document;
   report r;
-  glyphs_in(glyphs, d.font);
+  put_classic_bytes(glyphs, d.font);
   message.clear();
   std::string out;
   const bool saved = d.saved_as_fnt ? save_as_fnt(d, message, r) : font_bytes(d, out, r) && write_document(d, out, r);

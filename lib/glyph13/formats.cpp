@@ -9,18 +9,18 @@ namespace glyph13 {
 namespace {
 
 const format_entry formats[] = {
-    {"fnt", format::fnt, kind::font, read_fnt, write_fnt, nullptr, nullptr, false},
-    {"raw", format::raw, kind::font, read_raw, write_raw, nullptr, nullptr, false},
-    {"psf", format::psf, kind::font, read_psf, write_psf, nullptr, nullptr, true},
-    {"bdf", format::bdf, kind::font, read_bdf, write_bdf, nullptr, nullptr, true},
-    {"png", format::png, kind::font, read_png_sheet, write_png_sheet, nullptr, nullptr, false},
-    {"h", format::h, kind::font, read_header, write_header, nullptr, nullptr, false},
-    {"yaff", format::yaff, kind::font, read_yaff, write_yaff, nullptr, nullptr, true},
-    {"txt", format::txt, kind::font, read_txt, write_txt, nullptr, nullptr, false},
-    {"pal", format::pal, kind::palette, nullptr, nullptr, read_pal, write_pal, false},
-    {"gpl", format::gpl, kind::palette, nullptr, nullptr, read_gpl, write_gpl, false},
-    {"jasc", format::jasc, kind::palette, nullptr, nullptr, read_jasc, write_jasc, false},
-    {"swatch", format::swatch, kind::palette, nullptr, nullptr, read_swatch, write_swatch, false},
+    {"fnt", format::fnt, kind::font, read_fnt, write_fnt, nullptr, nullptr, false, 8, 8, glyph_count, true, false},
+    {"raw", format::raw, kind::font, read_raw, write_raw, nullptr, nullptr, false, max_glyph_width, max_glyph_height, max_edit_glyphs, false, false},
+    {"psf", format::psf, kind::font, read_psf, write_psf, nullptr, nullptr, true, max_glyph_width, max_glyph_height, max_font_glyphs, false, true},
+    {"bdf", format::bdf, kind::font, read_bdf, write_bdf, nullptr, nullptr, true, max_glyph_width, max_glyph_height, max_font_glyphs, false, false},
+    {"png", format::png, kind::font, read_png_sheet, write_png_sheet, nullptr, nullptr, false, max_glyph_width, max_glyph_height, max_edit_glyphs, false, false},
+    {"h", format::h, kind::font, read_header, write_header, nullptr, nullptr, false, max_glyph_width, max_glyph_height, max_font_glyphs, false, false},
+    {"yaff", format::yaff, kind::font, read_yaff, write_yaff, nullptr, nullptr, true, max_glyph_width, max_glyph_height, max_font_glyphs, false, false},
+    {"txt", format::txt, kind::font, read_txt, write_txt, nullptr, nullptr, false, max_glyph_width, max_glyph_height, max_font_glyphs, false, false},
+    {"pal", format::pal, kind::palette, nullptr, nullptr, read_pal, write_pal, false, 0, 0, 0, false, false},
+    {"gpl", format::gpl, kind::palette, nullptr, nullptr, read_gpl, write_gpl, false, 0, 0, 0, false, false},
+    {"jasc", format::jasc, kind::palette, nullptr, nullptr, read_jasc, write_jasc, false, 0, 0, 0, false, false},
+    {"swatch", format::swatch, kind::palette, nullptr, nullptr, read_swatch, write_swatch, false, 0, 0, 0, false, false},
 };
 
 const extension extensions[] = {
