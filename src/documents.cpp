@@ -19,7 +19,17 @@ struct document {
   bool saved_as_fnt = false;    // the format cannot be written back: saves go to NAME.fnt
 };
 
-document font_document, palette_document;
+// The documents, made at their first use rather than before the program starts: a font holds its
+// glyphs on the heap, and memory short at the start is for the program to report.
+document& font_document() {
+  static document d;
+  return d;
+}
+
+document& palette_document() {
+  static document d;
+  return d;
+}
 
 const char* kind_name(kind k) { return k == kind::font ? "font" : "palette"; }
 
@@ -100,19 +110,19 @@ bool reread(document& d, kind k, std::string& message) {
 }  // namespace
 
 bool open_font_document(const char* name, uint8_t* glyphs, std::string& message) {
-  font_document = document{};
-  font_document.name = name;
+  font_document() = document{};
+  font_document().name = name;
   return reread_font_document(glyphs, message);
 }
 
 bool reread_font_document(uint8_t* glyphs, std::string& message) {
-  if (!reread(font_document, kind::font, message)) return false;
-  classic_bytes(font_document.font, glyphs);
+  if (!reread(font_document(), kind::font, message)) return false;
+  classic_bytes(font_document().font, glyphs);
   return true;
 }
 
 bool save_font_document(const uint8_t* glyphs, std::string& message) {
-  document& d = font_document;
+  document& d = font_document();
   report r;
   put_classic_bytes(glyphs, d.font);
   message.clear();
@@ -122,22 +132,22 @@ bool save_font_document(const uint8_t* glyphs, std::string& message) {
   return saved;
 }
 
-const std::string& font_document_name() { return font_document.name; }
+const std::string& font_document_name() { return font_document().name; }
 
 bool open_palette_document(const char* name, uint8_t* rgb, std::string& message) {
-  palette_document = document{};
-  palette_document.name = name;
+  palette_document() = document{};
+  palette_document().name = name;
   return reread_palette_document(rgb, message);
 }
 
 bool reread_palette_document(uint8_t* rgb, std::string& message) {
-  if (!reread(palette_document, kind::palette, message)) return false;
-  std::copy(palette_document.palette.begin(), palette_document.palette.end(), rgb);
+  if (!reread(palette_document(), kind::palette, message)) return false;
+  std::copy(palette_document().palette.begin(), palette_document().palette.end(), rgb);
   return true;
 }
 
 bool save_palette_document(const uint8_t* rgb, std::string& message) {
-  document& d = palette_document;
+  document& d = palette_document();
   report r;
   std::copy(rgb, rgb + palette_size, d.palette.begin());
   std::string out;
@@ -146,6 +156,9 @@ bool save_palette_document(const uint8_t* rgb, std::string& message) {
   return saved;
 }
 
-const std::string& palette_document_name() { return palette_document.name; }
+const std::string& palette_document_name() { return palette_document().name; }
 
-void close_documents() { font_document = palette_document = document{}; }
+void close_documents() {
+  font_document() = document{};
+  palette_document() = document{};
+}
