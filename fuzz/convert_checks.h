@@ -52,17 +52,28 @@ inline options writing_options() {
   return opt;
 }
 
-// The font written by write with its default options and read back by read with its defaults.
+// Whether again holds the glyphs of font, and after them only blank ones, as formats of a fixed
+// count pad them.
+inline bool same_glyphs(const font_data& font, const font_data& again) {
+  if (again.glyphs.size() < font.glyphs.size()) return false;
+  if (!std::equal(font.glyphs.begin(), font.glyphs.end(), again.glyphs.begin())) return false;
+  return std::all_of(again.glyphs.begin() + font.glyphs.size(), again.glyphs.end(), is_blank);
+}
+
+// The font written by write with its default options and read back by read with its defaults but
+// the font's size, which a headerless raw file does not tell.
 inline std::string font_round_trip(const font_data& font, font_reader read, font_writer write) {
   const options opt = writing_options();
   std::string out;
   report written;
   if (!write(font, opt, out, written)) return refusal_problem(written, opt.output);  // what it cannot hold
   const input back = as_input(reinterpret_cast<const uint8_t*>(out.data()), out.size(), opt.output);
+  options sized;
+  sized.width = font.width, sized.height = font.height, sized.count = glyph_total(font);
   font_data again;
   report read_back;
-  if (!read(back, options{}, again, read_back)) return "what the writer made is refused: " + read_back.error;
-  if (again.glyphs != font.glyphs) return "the glyphs changed on a write and a read back";
+  if (!read(back, sized, again, read_back)) return "what the writer made is refused: " + read_back.error;
+  if (!same_glyphs(font, again)) return "the glyphs changed on a write and a read back";
   return "";
 }
 
@@ -94,7 +105,7 @@ inline uint64_t fingerprint(const font_data& font) {
   uint64_t h = fnv_basis;
   const auto mix = [&h](uint64_t value) { mix_into(h, value); };
   for (const glyph& g : font.glyphs) {
-    for (uint8_t row : g) mix(row);
+    for (glyph_row row : g) mix(row);
   }
   mix(font.has_unicode);
   for (const std::vector<unicode_text>& texts : font.unicode) {

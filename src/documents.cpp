@@ -19,7 +19,17 @@ struct document {
   bool saved_as_fnt = false;    // the format cannot be written back: saves go to NAME.fnt
 };
 
-document font_document, palette_document;
+// The documents, made at their first use rather than before the program starts: a font holds its
+// glyphs on the heap, and memory short at the start is for the program to report.
+document& font_document() {
+  static document d;
+  return d;
+}
+
+document& palette_document() {
+  static document d;
+  return d;
+}
 
 const char* kind_name(kind k) { return k == kind::font ? "font" : "palette"; }
 
@@ -37,6 +47,9 @@ bool read_document(document& d, kind k, report& r) {
   d.write_opt.psf2 = is_psf2(d.in.bytes);
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
+  if (d.font.width != glyph_rows || d.font.height != glyph_rows) {
+    return fail(r, d.name + ": the glyphs are " + size_text(d.font) + "; the editor holds 8x8 glyphs");
+  }
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.
   std::string again;
   report quiet;
@@ -49,14 +62,6 @@ std::string notes_of(const report& r) {
   std::string text;
   for (const std::string& n : r.notes) text += (text.empty() ? "" : "\n") + n;
   return text;
-}
-
-void glyphs_out(const font_data& font, uint8_t* glyphs) {
-  for (int k = 0; k < glyph_count; ++k) std::copy(font.glyphs[k].begin(), font.glyphs[k].end(), glyphs + glyph_rows * k);
-}
-
-void glyphs_in(const uint8_t* glyphs, font_data& font) {
-  for (int k = 0; k < glyph_count; ++k) std::copy(glyphs + glyph_rows * k, glyphs + glyph_rows * (k + 1), font.glyphs[k].begin());
 }
 
 // The file's bytes for the font: the formats whose rows rewrite in place (PSF, BDF) change only in
@@ -105,21 +110,21 @@ bool reread(document& d, kind k, std::string& message) {
 }  // namespace
 
 bool open_font_document(const char* name, uint8_t* glyphs, std::string& message) {
-  font_document = document{};
-  font_document.name = name;
+  font_document() = document{};
+  font_document().name = name;
   return reread_font_document(glyphs, message);
 }
 
 bool reread_font_document(uint8_t* glyphs, std::string& message) {
-  if (!reread(font_document, kind::font, message)) return false;
-  glyphs_out(font_document.font, glyphs);
+  if (!reread(font_document(), kind::font, message)) return false;
+  classic_bytes(font_document().font, glyphs);
   return true;
 }
 
 bool save_font_document(const uint8_t* glyphs, std::string& message) {
-  document& d = font_document;
+  document& d = font_document();
   report r;
-  glyphs_in(glyphs, d.font);
+  put_classic_bytes(glyphs, d.font);
   message.clear();
   std::string out;
   const bool saved = d.saved_as_fnt ? save_as_fnt(d, message, r) : font_bytes(d, out, r) && write_document(d, out, r);
@@ -127,22 +132,22 @@ bool save_font_document(const uint8_t* glyphs, std::string& message) {
   return saved;
 }
 
-const std::string& font_document_name() { return font_document.name; }
+const std::string& font_document_name() { return font_document().name; }
 
 bool open_palette_document(const char* name, uint8_t* rgb, std::string& message) {
-  palette_document = document{};
-  palette_document.name = name;
+  palette_document() = document{};
+  palette_document().name = name;
   return reread_palette_document(rgb, message);
 }
 
 bool reread_palette_document(uint8_t* rgb, std::string& message) {
-  if (!reread(palette_document, kind::palette, message)) return false;
-  std::copy(palette_document.palette.begin(), palette_document.palette.end(), rgb);
+  if (!reread(palette_document(), kind::palette, message)) return false;
+  std::copy(palette_document().palette.begin(), palette_document().palette.end(), rgb);
   return true;
 }
 
 bool save_palette_document(const uint8_t* rgb, std::string& message) {
-  document& d = palette_document;
+  document& d = palette_document();
   report r;
   std::copy(rgb, rgb + palette_size, d.palette.begin());
   std::string out;
@@ -151,6 +156,9 @@ bool save_palette_document(const uint8_t* rgb, std::string& message) {
   return saved;
 }
 
-const std::string& palette_document_name() { return palette_document.name; }
+const std::string& palette_document_name() { return palette_document().name; }
 
-void close_documents() { font_document = palette_document = document{}; }
+void close_documents() {
+  font_document() = document{};
+  palette_document() = document{};
+}

@@ -12,8 +12,11 @@
 #include <new>
 #include <vector>
 
+#include "glyph13/byte_order.h"
 #include "png.h"
 #include "zlib.h"
+
+using glyph13::big_endian_at;
 
 namespace {
 
@@ -195,10 +198,6 @@ uLong crc32(uLong crc, const Bytef* data, uInt size) {
 namespace {
 
 constexpr uint8_t png_signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-
-uint32_t big_endian_at(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-}
 
 std::vector<uint8_t>& file_of(png_image* image) { return *static_cast<std::vector<uint8_t>*>(image->opaque); }
 

@@ -18,9 +18,15 @@ namespace {
 
 // ---- Writing ----
 
-std::string hex_row(uint8_t row) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", reverse_bits(row));
+std::string hex_row(glyph_row row, int width) {
+  uint8_t bytes[2];
+  row_to_bytes(row, width, bit_order::msb, bytes);
+  std::string text;
+  for (int i = 0; i < row_bytes(width); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+    text += hex;
+  }
   return text;
 }
 
@@ -47,7 +53,7 @@ std::vector<bdf_glyph> bdf_glyphs(const font_data& font, const std::string& out,
   std::vector<bdf_glyph> glyphs;
   std::map<char32_t, int> taken;
   long sequences = 0, unencoded = 0, repeated = 0;
-  for (int code = 0; code < glyph_count; ++code) {
+  for (int code = 0; code < glyph_total(font); ++code) {
     if (!font.has_unicode) {
       glyphs.push_back({code, code, glyph_name(code, std::nullopt, false)});
       continue;
@@ -82,34 +88,45 @@ std::vector<bdf_glyph> bdf_glyphs(const font_data& font, const std::string& out,
   return glyphs;
 }
 
-std::string bdf_header(const std::string& name, bool unicode, size_t chars) {
-  const std::string registry = unicode ? "ISO10646" : "FontSpecific";
-  const std::string encoding = unicode ? "1" : "0";
+std::string bdf_header(const std::string& name, const font_data& font, size_t chars) {
+  const std::string registry = font.has_unicode ? "ISO10646" : "FontSpecific";
+  const std::string encoding = font.has_unicode ? "1" : "0";
+  const int descent = font_descent(font.height);
+  const std::string pixels = std::to_string(font.height), points = std::to_string(10 * font.height);
   std::ostringstream out;
   out << "STARTFONT 2.1\n"
       << "COMMENT made by glyph13-convert\n"
-      << "FONT -glyph13-" << name << "-Medium-R-Normal--8-80-72-72-C-80-" << registry << "-" << encoding << "\n"
-      << "SIZE 8 72 72\n"
-      << "FONTBOUNDINGBOX 8 8 0 -1\n"
+      << "FONT -glyph13-" << name << "-Medium-R-Normal--" << pixels << "-" << points << "-72-72-C-" << 10 * font.width
+      << "-" << registry << "-" << encoding << "\n"
+      << "SIZE " << pixels << " 72 72\n"
+      << "FONTBOUNDINGBOX " << font.width << " " << font.height << " 0 " << -descent << "\n"
       << "STARTPROPERTIES 15\n"
       << "FOUNDRY \"glyph13\"\n"
       << "FAMILY_NAME \"" << name << "\"\n"
       << "WEIGHT_NAME \"Medium\"\n"
       << "SLANT \"R\"\n"
       << "SETWIDTH_NAME \"Normal\"\n"
-      << "PIXEL_SIZE 8\n"
-      << "POINT_SIZE 80\n"
+      << "PIXEL_SIZE " << pixels << "\n"
+      << "POINT_SIZE " << points << "\n"
       << "RESOLUTION_X 72\n"
       << "RESOLUTION_Y 72\n"
       << "SPACING \"C\"\n"
-      << "AVERAGE_WIDTH 80\n"
+      << "AVERAGE_WIDTH " << 10 * font.width << "\n"
       << "CHARSET_REGISTRY \"" << registry << "\"\n"
       << "CHARSET_ENCODING \"" << encoding << "\"\n"
-      << "FONT_ASCENT 7\n"
-      << "FONT_DESCENT 1\n"
+      << "FONT_ASCENT " << font.height - descent << "\n"
+      << "FONT_DESCENT " << descent << "\n"
       << "ENDPROPERTIES\n"
       << "CHARS " << chars << "\n";
   return out.str();
+}
+
+// The lines of a glyph's metrics and bitmap in our own files: the whole cell, on the baseline's
+// descent.
+std::string glyph_metrics(const font_data& font) {
+  const std::string width = std::to_string(font.width), height = std::to_string(font.height);
+  return "SWIDTH " + std::to_string((font.width * 1000 + font.height / 2) / font.height) + " 0\nDWIDTH " + width +
+         " 0\nBBX " + width + " " + height + " 0 " + std::to_string(-font_descent(font.height)) + "\nBITMAP\n";
 }
 
 // A name fit for the XLFD and the BDF properties: ASCII letters, digits, spaces and a few signs.
@@ -130,6 +147,7 @@ struct bdf_font {
   std::string registry;                             // CHARSET_REGISTRY, or the XLFD's
   long chars = -1;                                  // CHARS
   bool unicode = true;                              // ENCODING is Unicode
+  std::vector<font_property> properties;            // FONT and those of STARTPROPERTIES
 };
 
 struct bdf_reader {
@@ -205,6 +223,7 @@ bool read_properties(bdf_reader& b, bdf_font& f, report& r) {
     const std::vector<std::string> w = words(line);
     if (w.empty()) continue;
     if (w[0] == "ENDPROPERTIES") return true;
+    f.properties.push_back({w[0], unquoted(line, w[0])});
     std::vector<long> v;
     if (w[0] == "FONT_ASCENT") {
       if (!numbers(w, 1, at_line(b.in, b.at + 1), v, r)) return false;
@@ -227,7 +246,7 @@ bool read_font_header(bdf_reader& b, bdf_font& f, report& r) {
     std::vector<long> v;
     const std::string here = at_line(b.in, b.at + 1);
     if (w[0] == "STARTCHAR" || w[0] == "ENDFONT") break;
-    if (w[0] == "FONT") xlfd = trim(b.lines[b.at].substr(4));
+    if (w[0] == "FONT") xlfd = trim(b.lines[b.at].substr(4)), f.properties.push_back({"FONT", xlfd});
     if (w[0] == "FONTBOUNDINGBOX") {
       if (!numbers(w, 4, here, v, r)) return false;
       f.box_w = v[0], f.box_h = v[1], f.box_x = v[2], f.box_y = v[3];
@@ -253,18 +272,30 @@ struct bdf_char {
   glyph cell{};
 };
 
-// The font's 8x8 cell, from the glyphs' origin, as FreeType draws it: its top is FONT_ASCENT above
-// the baseline (or the top of the font's bounding box, at least 8 rows above its bottom); its left
-// edge is the origin, or the left of the font's bounding box when that reaches left of the origin.
+// The font's cell, from the glyphs' origin, as FreeType draws it: its top is FONT_ASCENT above the
+// baseline (or the top of the font's bounding box), its bottom the bottom of that box; its left
+// edge is the origin, or the left of the box when that reaches left of the origin, its right the
+// right of the box. A file without a box has a cell of 8x8 pixels, standing on the origin.
 struct cell_corner {
-  long left, top;
+  long left, top, width, height;
 };
 
 cell_corner cell_of(const bdf_font& f) {
-  return {std::min<long>(f.box_x, 0), f.ascent.value_or(f.box_y + std::max<long>(f.box_h, glyph_rows))};
+  const bool boxed = f.box_w > 0 && f.box_h > 0;
+  const long left = std::min<long>(f.box_x, 0), top = f.ascent.value_or(f.box_y + (boxed ? f.box_h : glyph_rows));
+  return {left, top, boxed ? f.box_x + f.box_w - left : glyph_rows, boxed ? top - f.box_y : glyph_rows};
 }
 
-// Where a glyph's box lies in the 8x8 cell: the box stands at its own BBX offset from the origin.
+std::string cell_text(const cell_corner& cell) { return std::to_string(cell.width) + "x" + std::to_string(cell.height); }
+
+bool cell_fits(const bdf_font& f, const input& in, report& r) {
+  const cell_corner cell = cell_of(f);
+  if (cell.width >= 1 && cell.width <= max_glyph_width && cell.height >= 1 && cell.height <= max_glyph_height) return true;
+  return fail(r, where(in) + ": the font's cell is " + cell_text(cell) + " pixels; glyph13 holds " +
+                     std::to_string(max_glyph_width) + "x" + std::to_string(max_glyph_height));
+}
+
+// Where a glyph's box lies in the cell: the box stands at its own BBX offset from the origin.
 struct box_in_cell {
   long left, top;  // the column of the box's left pixel, the row of its top one
 };
@@ -276,12 +307,14 @@ box_in_cell place_in_cell(const bdf_char& c, const bdf_font& f) {
 
 bool bbx_fits(const bdf_char& c, const bdf_font& f, const input& in, report& r) {
   const std::string who = at_line(in, c.line) + ": glyph '" + c.name + "'";
-  if (c.w > glyph_rows || c.h > glyph_rows) {
-    return fail(r, who + " is " + std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels; glyph13 holds 8x8");
+  if (c.w > max_glyph_width || c.h > max_glyph_height) {
+    return fail(r, who + " is " + std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels; glyph13 holds " +
+                       std::to_string(max_glyph_width) + "x" + std::to_string(max_glyph_height));
   }
   const box_in_cell at = place_in_cell(c, f);
-  if (c.w < 0 || c.h < 0 || at.left < 0 || at.left + c.w > glyph_rows || at.top < 0 || at.top + c.h > glyph_rows) {
-    return fail(r, who + " reaches outside the 8x8 cell of the font");
+  const cell_corner cell = cell_of(f);
+  if (c.w < 0 || c.h < 0 || at.left < 0 || at.left + c.w > cell.width || at.top < 0 || at.top + c.h > cell.height) {
+    return fail(r, who + " reaches outside the " + cell_text(cell) + " cell of the font");
   }
   return true;
 }
@@ -294,7 +327,7 @@ bool read_bitmap_row(const std::string& text, const bdf_char& c, long row, const
   const unsigned long bits = digits == 0 ? 0 : std::strtoul(text.substr(0, digits).c_str(), nullptr, 16);
   const box_in_cell at = place_in_cell(c, f);
   for (long j = 0; j < c.w; ++j) {
-    if (bits >> (digits * 4 - 1 - j) & 1) cell[at.top + row] |= static_cast<uint8_t>(1 << (at.left + j));
+    if (bits >> (digits * 4 - 1 - j) & 1) cell[at.top + row] |= static_cast<glyph_row>(1 << (at.left + j));
   }
   return true;
 }
@@ -341,9 +374,9 @@ bool read_char(bdf_reader& b, const bdf_font& f, bdf_char& c, report& r) {
 // The code our own files give in a glyph's name: "code65", or "uni0410.code193".
 std::optional<int> named_code(const std::string& name) {
   const std::string last = name.substr(name.find_last_of('.') + 1);
-  if (last.size() < 5 || last.size() > 7 || last.compare(0, 4, "code") != 0) return std::nullopt;
+  if (last.size() < 5 || last.size() > 9 || last.compare(0, 4, "code") != 0) return std::nullopt;
   const std::optional<long> code = parse_number(last.substr(4), false);
-  return code && *code < glyph_count ? std::optional<int>(*code) : std::nullopt;
+  return code && *code < max_font_glyphs ? std::optional<int>(*code) : std::nullopt;
 }
 
 // The character an unencoded glyph of our own files names: "uni0410.code193", "u1F600.code7".
@@ -364,12 +397,12 @@ bool encodes_unicode(const bdf_font& f, const options& opt) {
 std::optional<int> bdf_code(const bdf_char& c, const bdf_font& f, const options& opt) {
   if (const std::optional<int> code = named_code(c.name)) return code;
   if (c.encoding < 0) return std::nullopt;
-  if (!encodes_unicode(f, opt)) return c.encoding < glyph_count ? std::optional<int>(c.encoding) : std::nullopt;
+  if (!encodes_unicode(f, opt)) return c.encoding < max_font_glyphs ? std::optional<int>(c.encoding) : std::nullopt;
   return cp437_code(static_cast<char32_t>(c.encoding));
 }
 
 struct placed {
-  std::array<size_t, glyph_count> line{};  // 0: no glyph yet
+  std::map<int, size_t> line;  // the line of the glyph each code has
   long dropped = 0, count = 0;
 };
 
@@ -382,12 +415,12 @@ bool place_char(const bdf_char& c, const bdf_font& f, const options& opt, const 
     ++p.dropped;
     return true;
   }
-  if (p.line[*code] != 0 && font.glyphs[*code] != c.cell) {
+  if (p.line.count(*code) && font.glyphs[*code] != c.cell) {
     return fail(r, at_line(in, c.line) + ": glyph '" + c.name + "' takes code " + code_text(*code) +
                        ", which the glyph at line " + std::to_string(p.line[*code]) + " has");
   }
-  if (p.line[*code] == 0) p.line[*code] = c.line;
-  font.glyphs[*code] = c.cell;
+  p.line.emplace(*code, c.line);
+  glyph_at(font, *code) = c.cell;
   if (!encodes_unicode(f, opt)) return true;
   const std::optional<char32_t> u =
       c.encoding >= 0 ? std::optional<char32_t>(static_cast<char32_t>(c.encoding)) : named_character(c.name);
@@ -395,13 +428,12 @@ bool place_char(const bdf_char& c, const bdf_font& f, const options& opt, const 
   return true;
 }
 
-void note_placement(const input& in, const bdf_font& f, const placed& p, report& r) {
+void note_placement(const input& in, const bdf_font& f, const placed& p, long codes, report& r) {
   if (p.dropped > 0) {
     note(r, where(in) + ": " + count_of(p.dropped, "glyph") + " " + has_have(p.dropped) + " no place among the 256 codes" +
                 (f.unicode ? " of code page 437" : "") + " and " + is_are(p.dropped) + " dropped");
   }
-  long empty = 0;
-  for (size_t line : p.line) empty += line == 0;
+  const long empty = codes - static_cast<long>(p.line.size());
   if (empty > 0) {
     note(r, where(in) + ": " + count_of(empty, "code") + " " + has_have(empty) + " no glyph and " + is_are(empty) + " empty");
   }
@@ -422,15 +454,16 @@ std::string cell_block(const std::vector<std::string>& lines, size_t first, cons
     if (w.empty() || w[0] != "BBX") block += lines[i] + "\n";
   }
   const cell_corner cell = cell_of(f);
-  block += "BBX 8 8 " + std::to_string(cell.left) + " " + std::to_string(cell.top - glyph_rows) + "\nBITMAP\n";
-  for (uint8_t row : g) block += hex_row(row) + "\n";
+  block += "BBX " + std::to_string(cell.width) + " " + std::to_string(cell.height) + " " + std::to_string(cell.left) + " " +
+           std::to_string(cell.top - cell.height) + "\nBITMAP\n";
+  for (long row = 0; row < cell.height; ++row) block += hex_row(g[row], static_cast<int>(cell.width)) + "\n";
   return block + "ENDCHAR\n";
 }
 
 // A new block for a code the file had no glyph for; our own name for it tells the code.
 std::string new_block(int code, const glyph& g, const bdf_font& f) {
   const std::vector<std::string> lines = {"STARTCHAR code" + std::to_string(code), "ENCODING -1", "SWIDTH 1000 0",
-                                          "DWIDTH 8 0"};
+                                          "DWIDTH " + std::to_string(cell_of(f).width) + " 0"};
   return cell_block(lines, 0, g, f);
 }
 
@@ -439,10 +472,14 @@ std::string new_block(int code, const glyph& g, const bdf_font& f) {
 bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
   bdf_reader b{in, text_lines(in.bytes)};
   bdf_font f;
-  if (!read_font_header(b, f, r)) return false;
+  if (!read_font_header(b, f, r) || !cell_fits(f, in, r)) return false;
+  const cell_corner cell = cell_of(f);
+  if (cell.width != font.width || cell.height != font.height) {
+    return fail(r, where(in) + ": its glyphs are " + cell_text(cell) + ", the font's " + size_text(font));
+  }
   const size_t header_end = b.at;
   std::string glyphs;
-  std::array<bool, glyph_count> present{};
+  std::vector<bool> present(font.glyphs.size());
   long count = 0;
   for (; b.at < b.lines.size() && words(b.lines[b.at]) != std::vector<std::string>{"ENDFONT"}; ++b.at) {
     const std::vector<std::string> w = words(b.lines[b.at]);
@@ -455,15 +492,16 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
     if (!read_char(b, f, c, r)) return false;
     ++count;
     const std::optional<int> code = bdf_code(c, f, opt);
-    if (code) present[*code] = true;
-    if (code && font.glyphs[*code] != c.cell) {
+    const bool held = code && *code < glyph_total(font);
+    if (held) present[*code] = true;
+    if (held && font.glyphs[*code] != c.cell) {
       glyphs += cell_block(b.lines, first, font.glyphs[*code], f);
     } else {
       for (size_t i = first; i <= b.at; ++i) glyphs += b.lines[i] + "\n";
     }
   }
   if (b.at == b.lines.size()) return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
-  for (int code = 0; code < glyph_count; ++code) {
+  for (int code = 0; code < glyph_total(font); ++code) {
     if (present[code] || is_blank(font.glyphs[code])) continue;
     glyphs += new_block(code, font.glyphs[code], f);
     ++count;
@@ -480,12 +518,13 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
 
 bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r) {
   const std::string target = out_name(opt);
+  if (!glyphs_fit(font, format::bdf, opt, r)) return false;
   const std::vector<bdf_glyph> glyphs = bdf_glyphs(font, target, r);
-  out = bdf_header(ascii_name(opt.name), font.has_unicode, glyphs.size());
+  out = bdf_header(ascii_name(opt.name), font, glyphs.size());
+  const std::string metrics = glyph_metrics(font);
   for (const bdf_glyph& g : glyphs) {
-    out += "STARTCHAR " + g.name + "\nENCODING " + std::to_string(g.encoding) +
-           "\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 8 0 -1\nBITMAP\n";
-    for (uint8_t row : font.glyphs[g.code]) out += hex_row(row) + "\n";
+    out += "STARTCHAR " + g.name + "\nENCODING " + std::to_string(g.encoding) + "\n" + metrics;
+    for (int row = 0; row < font.height; ++row) out += hex_row(font.glyphs[g.code][row], font.width) + "\n";
     out += "ENDCHAR\n";
   }
   out += "ENDFONT\n";
@@ -495,14 +534,16 @@ bool write_bdf(const font_data& font, const options& opt, std::string& out, repo
 bool read_bdf(const input& in, const options& opt, font_data& font, report& r) {
   bdf_reader b{in, text_lines(in.bytes)};
   bdf_font f;
-  if (!read_font_header(b, f, r)) return false;
+  if (!read_font_header(b, f, r) || !cell_fits(f, in, r)) return false;
+  font.width = static_cast<int>(cell_of(f).width), font.height = static_cast<int>(cell_of(f).height);
+  font.properties = f.properties;
   placed p;
   for (; b.at < b.lines.size(); ++b.at) {
     const std::vector<std::string> w = words(b.lines[b.at]);
     if (w.empty() || w[0] == "COMMENT") continue;
     if (w[0] == "ENDFONT") {
       if (p.count == 0) return fail(r, where(in) + ": no glyph in it (no STARTCHAR)");
-      note_placement(in, f, p, r);
+      note_placement(in, f, p, glyph_total(font), r);
       font.has_unicode = encodes_unicode(f, opt);
       font.raw_codes = !font.has_unicode;
       return true;

@@ -1,5 +1,8 @@
 // The binary font formats: the editor's .fnt, headerless raw fonts as ROM dumps and DOS tools keep
 // them, and the Linux console's PSF1 and PSF2 with their Unicode tables.
+#include <algorithm>
+#include <bit>
+
 #include "convert.h"
 
 namespace glyph13 {
@@ -22,23 +25,29 @@ void note_fnt_length(const input& in, report& r) {
 // ---- raw ----
 
 struct raw_shape {
-  long offset, count, first, height;
+  long offset, count, first, height, width;
+  long glyph_bytes() const { return height * row_bytes(static_cast<int>(width)); }
 };
 
-// The glyph count and height that fill the whole file, for files of the usual sizes.
+// The glyph count and height that fill the whole file, for files of the usual sizes of one-byte rows.
 bool shape_from_size(long available, raw_shape& shape) {
   struct usual {
     long size, count, height;
   };
   static constexpr usual sizes[] = {{768, 96, 8}, {1024, 128, 8}, {2048, 256, 8}, {3584, 256, 14}, {4096, 256, 16}};
   for (const usual& u : sizes) {
-    if (u.size == available) {
+    if (u.size == available && row_bytes(static_cast<int>(shape.width)) == 1) {
       shape.count = u.count;
       shape.height = u.height;
       return true;
     }
   }
   return false;
+}
+
+std::string rows_of(const raw_shape& shape) {
+  return shape.width == glyph_rows ? std::to_string(shape.height) + " rows"
+                                   : std::to_string(shape.width) + "x" + std::to_string(shape.height) + " pixels";
 }
 
 bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report& r) {
@@ -51,6 +60,7 @@ bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report&
   const long available = size - shape.offset;
   shape.count = opt.count.value_or(0);
   shape.height = opt.height.value_or(glyph_rows);
+  shape.width = opt.width.value_or(glyph_rows);
   // Only a whole file tells the glyphs' shape by its size; with --offset or --count they are 8 rows
   // high unless --height says otherwise.
   const bool whole = !opt.offset && !opt.count;
@@ -59,17 +69,17 @@ bool raw_shape_of(const input& in, const options& opt, raw_shape& shape, report&
                        " bytes are no whole font of the usual sizes (768, 1024, 2048, 3584 or 4096 bytes):"
                        " pass --count (and --offset or --height)");
   }
-  if (shape.count == 0) shape.count = std::min<long>(available / shape.height, glyph_count);
+  if (shape.count == 0) shape.count = std::min<long>(available / shape.glyph_bytes(), glyph_count);
   if (shape.count == 0) {
-    return fail(r, where(in) + ": no glyph of " + std::to_string(shape.height) + " rows fits in the " +
-                       std::to_string(available) + " bytes from offset " + std::to_string(shape.offset));
+    return fail(r, where(in) + ": no glyph of " + rows_of(shape) + " fits in the " + std::to_string(available) +
+                       " bytes from offset " + std::to_string(shape.offset));
   }
   shape.first = opt.first.value_or(shape.count == 96 ? 32 : 0);
-  const long need = shape.count * shape.height;
+  const long need = shape.count * shape.glyph_bytes();
   if (need > available) {
     return fail(r, at_offset(in, in.bytes.size()) + ": the file ends here; " + std::to_string(shape.count) +
-                       " glyphs of " + std::to_string(shape.height) + " rows from offset " +
-                       std::to_string(shape.offset) + " need " + std::to_string(need) + " bytes");
+                       " glyphs of " + rows_of(shape) + " from offset " + std::to_string(shape.offset) + " need " +
+                       std::to_string(need) + " bytes");
   }
   if (need < available) {
     note(r, where(in) + ": the " + std::to_string(available - need) + " bytes after the glyphs are not read");
@@ -120,6 +130,7 @@ struct psf_layout {
   size_t glyph_start;
   long count, height, width;
   bool table, utf8;
+  size_t glyph_size() const { return static_cast<size_t>(height * row_bytes(static_cast<int>(width))); }
 };
 
 bool psf1_layout(const input& in, psf_layout& p, report& r) {
@@ -140,17 +151,19 @@ bool psf2_layout(const input& in, psf_layout& p, report& r) {
   if (header < 32 || header > b.size()) {
     return fail(r, at_offset(in, 8) + ": PSF2 header size " + std::to_string(header) + " is not 32 to the file size");
   }
-  if (width == 0 || height == 0 || height > 256 || length == 0 || length > 65536) {
+  if (width == 0 || height == 0 || height > 256 || length == 0 || length > max_font_glyphs) {
     return fail(r, at_offset(in, 16) + ": PSF2 " + std::to_string(length) + " glyphs of " + std::to_string(width) +
                        "x" + std::to_string(height) + " pixels cannot be");
   }
-  if (width > 8) {
-    return fail(r, at_offset(in, 28) + ": the glyphs are " + std::to_string(width) +
-                       " pixels wide; glyph13 holds 8");
+  if (width > max_glyph_width) {
+    return fail(r, at_offset(in, 28) + ": the glyphs are " + std::to_string(width) + " pixels wide; glyph13 holds " +
+                       std::to_string(max_glyph_width));
   }
-  if (charsize != height) {
+  const int bytes = row_bytes(static_cast<int>(width));
+  if (charsize != height * bytes) {
     return fail(r, at_offset(in, 20) + ": PSF2 glyph size " + std::to_string(charsize) + " bytes, but " +
-                       std::to_string(height) + " rows of one byte make " + std::to_string(height));
+                       std::to_string(height) + " rows of " + (bytes == 1 ? "one byte" : "two bytes") + " make " +
+                       std::to_string(height * bytes));
   }
   p = {header, static_cast<long>(length), static_cast<long>(height), static_cast<long>(width), (flags & 1) != 0, true};
   return true;
@@ -200,31 +213,26 @@ bool read_entry(table_reader& t, std::vector<unicode_text>& entry, report& r) {
 
 bool read_psf_table(const input& in, const psf_layout& p, size_t at, font_data& font, report& r) {
   table_reader t{in, at, p.utf8};
-  long dropped = 0;
   for (long k = 0; k < p.count; ++k) {
     std::vector<unicode_text> entry;
     if (!read_entry(t, entry, r)) return false;
     for (unicode_text& text : entry) {
       if (text.empty()) return fail(r, at_offset(in, t.at) + ": an empty sequence in the Unicode table");
     }
-    if (k < glyph_count) font.unicode[k] = std::move(entry);
-    else dropped += static_cast<long>(entry.size());
+    font.unicode[k] = std::move(entry);
   }
   font.has_unicode = true;
-  if (dropped > 0) {
-    note(r, where(in) + ": " + (dropped == 1 ? "the Unicode mapping" : "the " + std::to_string(dropped) + " Unicode mappings") +
-                " of glyphs past 255 " + is_are(dropped) + " dropped");
-  }
   return true;
 }
 
 bool check_psf1_table(const font_data& font, const options& opt, report& r) {
-  for (int k = 0; k < glyph_count; ++k) {
+  for (long k = 0; k < glyph_total(font); ++k) {
     for (const unicode_text& text : font.unicode[k]) {
       for (char32_t u : text) {
         if (u > 0xFFFD) {
-          return fail(r, out_name(opt) + ": code " + code_text(k) + " stands for " + unicode_name(u) +
-                             ", which PSF1 cannot hold: pass --psf2");
+          r.hint = fit_hint::psf2;
+          return fail(r, out_name(opt) + ": code " + code_text(static_cast<int>(k)) + " stands for " + unicode_name(u) +
+                             ", which PSF1 cannot hold");
         }
       }
     }
@@ -241,11 +249,14 @@ bool has_sequences(const font_data& font) {
   return false;
 }
 
-// Code points first, then each sequence after a sequence mark, then the end mark.
-void put_psf_table(const font_data& font, bool utf8, std::string& out) {
+// Code points first, then each sequence after a sequence mark, then the end mark; count entries,
+// those past the font's glyphs empty.
+void put_psf_table(const font_data& font, long count, bool utf8, std::string& out) {
   auto put = [&](char32_t u) { utf8 ? put_utf8(out, u) : put_u16(out, u); };
   auto put_mark = [&](uint8_t mark) { utf8 ? void(out += static_cast<char>(mark)) : put_u16(out, 0xFF00 | mark); };
-  for (const auto& entry : font.unicode) {
+  const std::vector<unicode_text> none;
+  for (long k = 0; k < count; ++k) {
+    const std::vector<unicode_text>& entry = k < glyph_total(font) ? font.unicode[k] : none;
     for (const unicode_text& text : entry) {
       if (text.size() == 1) put(text[0]);
     }
@@ -271,20 +282,59 @@ bool psf_layout_of(const input& in, psf_layout& p, report& r) {
   const bool psf1 = b.size() >= 2 && b[0] == 0x36 && b[1] == 0x04;
   const bool psf2 = is_psf2(b);
   if (!psf1 && !psf2) return fail(r, at_offset(in, 0) + ": not a PSF font (no PSF1 or PSF2 magic number)");
-  return psf1 ? psf1_layout(in, p, r) : psf2_layout(in, p, r);
+  if (!(psf1 ? psf1_layout(in, p, r) : psf2_layout(in, p, r))) return false;
+  const size_t glyph_bytes = p.count * p.glyph_size();
+  if (b.size() - p.glyph_start < glyph_bytes) {
+    return fail(r, at_offset(in, b.size()) + ": the glyphs end early: " + std::to_string(p.count) + " glyphs of " +
+                       std::to_string(p.glyph_size()) + " bytes need " + std::to_string(glyph_bytes) +
+                       " bytes after the header");
+  }
+  return true;
+}
+
+// Glyph k of the file, its rows from cut on, height of them.
+glyph psf_glyph(const std::vector<uint8_t>& b, const psf_layout& p, long k, long cut, long height) {
+  glyph g{};
+  const size_t at = p.glyph_start + k * p.glyph_size(), row_size = row_bytes(static_cast<int>(p.width));
+  for (long row = 0; row < height; ++row) {
+    g[row] = row_from_bytes(&b[at + (cut + row) * row_size], static_cast<int>(p.width), bit_order::msb);
+  }
+  return g;
+}
+
+// The row from which glyphs taller than the font model holds are read: only with the options'
+// agreement to keep 8 rows.
+bool psf_cut(const input& in, const options& opt, const psf_layout& p, long& cut, report& r) {
+  const std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
+  if (!opt.rows) {
+    r.hint = fit_hint::rows;
+    return fail(r, where(in) + ": the glyphs are " + size + "; glyph13 holds " + std::to_string(max_glyph_height) + " rows");
+  }
+  std::vector<long> ink(p.height, 0);
+  const size_t row_size = row_bytes(static_cast<int>(p.width));
+  for (long k = 0; k < p.count; ++k) {
+    for (long row = 0; row < p.height; ++row) {
+      for (size_t i = 0; i < row_size; ++i) ink[row] += std::popcount(in.bytes[p.glyph_start + k * p.glyph_size() + row * row_size + i]);
+    }
+  }
+  return choose_cut(ink, p.height, size, opt, where(in), cut, r);
 }
 
 }  // namespace
 
 bool read_fnt(const input& in, const options&, font_data& font, report& r) {
   note_fnt_length(in, r);
-  const size_t size = std::min<size_t>(in.bytes.size(), glyph_count * glyph_rows);
-  for (size_t i = 0; i < size; ++i) font.glyphs[i / glyph_rows][i % glyph_rows] = in.bytes[i];
+  uint8_t bytes[font_file_size] = {};
+  std::copy_n(in.bytes.begin(), std::min<size_t>(in.bytes.size(), font_file_size), bytes);
+  put_classic_bytes(bytes, font);
   return true;
 }
 
-bool write_fnt(const font_data& font, const options&, std::string& out, report&) {
-  for (const glyph& g : font.glyphs) out.append(g.begin(), g.end());
+bool write_fnt(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (!glyphs_fit(font, format::fnt, opt, r)) return false;
+  uint8_t bytes[font_file_size];
+  classic_bytes(font, bytes);
+  out.assign(bytes, bytes + font_file_size);
   return true;
 }
 
@@ -294,35 +344,42 @@ bool read_raw(const input& in, const options& opt, font_data& font, report& r) {
   const uint8_t* start = in.bytes.data() + shape.offset;
   const byte_run run = opt.run.value_or(byte_run::row);
   const bit_order order = raw_order(opt);
-  if (run == byte_run::column && shape.height != glyph_rows) {
-    return fail(r, where(in) + ": a column layout needs 8-row glyphs, not " + std::to_string(shape.height));
+  const bool cell = shape.height == glyph_rows && shape.width == glyph_rows;
+  if (run == byte_run::column && !cell) {
+    return fail(r, where(in) + ": a column layout needs 8x8 glyphs, not " + std::to_string(shape.width) + "x" +
+                       std::to_string(shape.height));
   }
-  std::vector<glyph> glyphs;
-  if (shape.height == glyph_rows) {
-    for (long k = 0; k < shape.count; ++k) glyphs.push_back(glyph_from_bytes(start + k * glyph_rows, run, order));
-  } else {
-    std::vector<uint8_t> rows(start, start + shape.count * shape.height);
-    if (order == bit_order::msb) {
-      for (uint8_t& row : rows) row = reverse_bits(row);
+  std::vector<glyph> glyphs(shape.count);
+  for (long k = 0; k < shape.count; ++k) {
+    const uint8_t* bytes = start + k * shape.glyph_bytes();
+    if (cell) {
+      glyphs[k] = glyph_from_bytes(bytes, run, order);
+      continue;
     }
-    if (!fit_rows(rows, glyph_rows, shape.height, shape.count, opt, where(in), glyphs, r)) return false;
+    const int width = static_cast<int>(shape.width), size = row_bytes(width);
+    for (long row = 0; row < shape.height; ++row) glyphs[k][row] = row_from_bytes(bytes + row * size, width, order);
   }
-  place_glyphs(glyphs, shape.first, where(in), font, r);
+  font.width = static_cast<int>(shape.width);
+  font.height = static_cast<int>(shape.height);
+  place_glyphs(glyphs, shape.first, font);
   return true;
 }
 
 bool write_raw(const font_data& font, const options& opt, std::string& out, report& r) {
-  if (opt.height && *opt.height != glyph_rows) {
-    return fail(r, out_name(opt) + ": raw output has 8 rows a glyph, not " + std::to_string(*opt.height));
+  if (!glyphs_fit(font, format::raw, opt, r)) return false;
+  if ((opt.height && *opt.height != font.height) || (opt.width && *opt.width != font.width)) {
+    return fail(r, out_name(opt) + ": the glyphs are " + size_text(font) + ", not " +
+                       std::to_string(opt.width.value_or(font.width)) + "x" + std::to_string(opt.height.value_or(font.height)));
   }
-  const long count = opt.count.value_or(glyph_count);
+  const long total = std::min<long>(glyph_total(font), max_edit_glyphs);
+  const long count = opt.count.value_or(total);
   const long first = opt.first.value_or(count == 96 ? 32 : 0);
-  if (first + count > glyph_count) {
+  if (first + count > total) {
     return fail(r, out_name(opt) + ": --first " + std::to_string(first) + " and --count " + std::to_string(count) +
-                       " run past code 255");
+                       " run past code " + std::to_string(total - 1));
   }
   long left_out = 0;
-  for (long k = 0; k < glyph_count; ++k) {
+  for (long k = 0; k < total; ++k) {
     if ((k < first || k >= first + count) && !is_blank(font.glyphs[k])) ++left_out;
   }
   if (left_out > 0) {
@@ -330,65 +387,79 @@ bool write_raw(const font_data& font, const options& opt, std::string& out, repo
                 std::to_string(first) + " to " + std::to_string(first + count - 1) + " are not written");
   }
   const byte_run run = opt.run.value_or(byte_run::row);
+  const bool cell = font.width == glyph_rows && font.height == glyph_rows;
+  if (run == byte_run::column && !cell) {
+    return fail(r, out_name(opt) + ": a column layout needs 8x8 glyphs, not " + size_text(font));
+  }
   for (long k = first; k < first + count; ++k) {
-    uint8_t bytes[glyph_rows];
-    glyph_to_bytes(font.glyphs[k], run, raw_order(opt), bytes);
-    out.append(bytes, bytes + glyph_rows);
+    uint8_t bytes[2 * max_glyph_height];
+    if (cell) {
+      glyph_to_bytes(font.glyphs[k], run, raw_order(opt), bytes);
+      out.append(bytes, bytes + glyph_rows);
+      continue;
+    }
+    const int size = row_bytes(font.width);
+    for (int row = 0; row < font.height; ++row) row_to_bytes(font.glyphs[k][row], font.width, raw_order(opt), bytes + row * size);
+    out.append(bytes, bytes + font.height * size);
   }
   return true;
 }
 
 bool read_psf(const input& in, const options& opt, font_data& font, report& r) {
-  const std::vector<uint8_t>& b = in.bytes;
   psf_layout p{};
-  if (!psf_layout_of(in, p, r)) return false;
-  const size_t glyph_bytes = static_cast<size_t>(p.count * p.height);
-  if (b.size() - p.glyph_start < glyph_bytes) {
-    return fail(r, at_offset(in, b.size()) + ": the glyphs end early: " + std::to_string(p.count) + " glyphs of " +
-                       std::to_string(p.height) + " bytes need " + std::to_string(glyph_bytes) +
-                       " bytes after the header");
-  }
-  const uint8_t width_mask = static_cast<uint8_t>((1u << p.width) - 1);
-  std::vector<uint8_t> rows(b.begin() + p.glyph_start, b.begin() + p.glyph_start + glyph_bytes);
-  for (uint8_t& row : rows) row = reverse_bits(row) & width_mask;
-  std::vector<glyph> glyphs;
-  if (!fit_rows(rows, p.width, p.height, p.count, opt, where(in), glyphs, r)) return false;
-  place_glyphs(glyphs, 0, where(in), font, r);
-  if (p.count < glyph_count) note(r, where(in) + ": " + count_of(p.count, "glyph") + ": the codes after them are empty");
+  long cut = 0;
+  if (!psf_layout_of(in, p, r) || (p.height > max_glyph_height && !psf_cut(in, opt, p, cut, r))) return false;
+  font.width = static_cast<int>(p.width);
+  font.height = static_cast<int>(p.height > max_glyph_height ? glyph_rows : p.height);
+  resize_font(font, p.count);
+  for (long k = 0; k < p.count; ++k) font.glyphs[k] = psf_glyph(in.bytes, p, k, cut, font.height);
   font.raw_codes = !p.table;
-  return !p.table || read_psf_table(in, p, p.glyph_start + glyph_bytes, font, r);
+  return !p.table || read_psf_table(in, p, p.glyph_start + p.count * p.glyph_size(), font, r);
 }
 
 bool write_psf(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (!glyphs_fit(font, format::psf, opt, r)) return false;
+  const long total = glyph_total(font);
+  const long count = opt.psf2 ? total : total > glyph_count ? max_edit_glyphs : glyph_count;
+  const int width = opt.psf2 ? font.width : glyph_rows, size = row_bytes(width);
   if (opt.psf2) {
     out = "\x72\xB5\x4A\x86";
-    for (uint32_t field : {0u, 32u, font.has_unicode ? 1u : 0u, 256u, 8u, 8u, 8u}) put_u32(out, field);
+    for (uint32_t field : {0u, 32u, font.has_unicode ? 1u : 0u, static_cast<uint32_t>(count),
+                           static_cast<uint32_t>(font.height * size), static_cast<uint32_t>(font.height),
+                           static_cast<uint32_t>(width)}) {
+      put_u32(out, field);
+    }
   } else {
     if (font.has_unicode && !check_psf1_table(font, opt, r)) return false;
-    const int mode = font.has_unicode ? (has_sequences(font) ? 0x06 : 0x02) : 0;
-    out = {'\x36', '\x04', static_cast<char>(mode), static_cast<char>(glyph_rows)};
+    const int mode = (font.has_unicode ? (has_sequences(font) ? 0x06 : 0x02) : 0) | (count > glyph_count ? 0x01 : 0);
+    out = {'\x36', '\x04', static_cast<char>(mode), static_cast<char>(font.height)};
   }
-  for (const glyph& g : font.glyphs) {
-    for (uint8_t row : g) out += static_cast<char>(reverse_bits(row));
+  for (long k = 0; k < count; ++k) {
+    for (int row = 0; row < font.height; ++row) {
+      uint8_t bytes[2];
+      row_to_bytes(k < total ? font.glyphs[k][row] : 0, width, bit_order::msb, bytes);
+      out.append(bytes, bytes + size);
+    }
   }
-  if (font.has_unicode) put_psf_table(font, opt.psf2, out);
+  if (font.has_unicode) put_psf_table(font, count, opt.psf2, out);
   return true;
 }
 
-bool rewrite_psf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
-  font_data was;
-  report reading;  // its notes were given when the file was read
+bool rewrite_psf(const input& in, const options&, const font_data& font, std::string& out, report& r) {
   psf_layout p{};
-  if (!read_psf(in, opt, was, reading) || !psf_layout_of(in, p, reading)) return fail(r, reading.error);
+  if (!psf_layout_of(in, p, r)) return false;
+  const std::string holds = where(in) + ": holds " + std::to_string(p.count) + " glyphs of " + std::to_string(p.width) +
+                            "x" + std::to_string(p.height);
+  if (p.width != font.width || p.height != font.height) return fail(r, holds + "; the glyphs are " + size_text(font));
   out.assign(in.bytes.begin(), in.bytes.end());
-  for (int k = 0; k < glyph_count; ++k) {
-    if (font.glyphs[k] == was.glyphs[k]) continue;
-    if (k >= p.count || p.height != glyph_rows) {
-      return fail(r, where(in) + ": holds " + std::to_string(p.count) + " glyphs of " + std::to_string(p.height) +
-                         " rows; the changed glyph " + code_text(k) + " has no place in it");
-    }
-    for (int row = 0; row < glyph_rows; ++row) {
-      out[p.glyph_start + glyph_rows * k + row] = static_cast<char>(reverse_bits(font.glyphs[k][row]));
+  const size_t row_size = row_bytes(font.width);
+  for (long k = 0; k < glyph_total(font); ++k) {
+    if (k >= p.count ? is_blank(font.glyphs[k]) : font.glyphs[k] == psf_glyph(in.bytes, p, k, 0, p.height)) continue;
+    if (k >= p.count) return fail(r, holds + "; the changed glyph " + code_text(static_cast<int>(k)) + " has no place in it");
+    for (int row = 0; row < font.height; ++row) {
+      uint8_t bytes[2];
+      row_to_bytes(font.glyphs[k][row], font.width, bit_order::msb, bytes);
+      std::copy(bytes, bytes + row_size, out.begin() + p.glyph_start + k * p.glyph_size() + row * row_size);
     }
   }
   return true;

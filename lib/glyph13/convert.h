@@ -3,6 +3,8 @@
 //
 // Every reader and writer returns false after putting one line into report.error that names the
 // file, the offset or line, and what was wrong; what a format cannot hold goes into report.notes.
+// The messages name no option of any program: where an option of the program would make the font
+// fit, report.hint says which, for the program to name.
 #pragma once
 
 #include <array>
@@ -36,6 +38,7 @@ struct options {
   std::optional<bit_order> order;       // --bit-order, or the second half of --layout
   std::optional<byte_run> run;          // --layout
   std::optional<long> offset, count, first, height;  // raw: where the glyphs are
+  std::optional<long> width;            // raw: pixels a row, in as many bytes as that takes
   std::optional<long> rows, cut;        // --rows 8 agrees to cut taller glyphs; --cut: first row kept
   bool psf2 = false;
   codepage table = codepage::unset;
@@ -47,9 +50,13 @@ struct options {
 
 // ---- Reports ------------------------------------------------------------------------------------
 
+// What would make a font fit where it did not: keeping 8 of its rows (and which), or PSF2 for PSF1.
+enum class fit_hint { none, rows, psf2 };
+
 struct report {
   std::string error;               // the one line that ends the conversion
   std::vector<std::string> notes;  // what was dropped or changed on the way
+  fit_hint hint = fit_hint::none;  // with error: what would have made the font fit
 };
 
 bool fail(report& r, const std::string& text);  // sets the error; returns false
@@ -68,6 +75,7 @@ struct input {
 };
 
 std::string where(const input& in);                      // "NAME"
+std::string in_name(const options& opt);                  // the input's name, "standard input" for -
 std::string out_name(const options& opt);                 // the output's name, "standard output" for -
 std::string at_offset(const input& in, size_t offset);   // "NAME: offset N"
 std::string at_line(const input& in, size_t line);       // "NAME: line N"
@@ -80,22 +88,34 @@ std::string base_name(const std::string& name);          // file name without fo
 
 // ---- Glyph bits ---------------------------------------------------------------------------------
 
-// Eight bytes in the given order into a glyph, and back.
+// An 8x8 glyph of eight bytes in the given order as 64 bits, bit 8·row + column in the editor's
+// order; and into a glyph, and back.
+uint64_t cell_bits(const uint8_t* bytes, byte_run run, bit_order order);
 glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order);
 void glyph_to_bytes(const glyph& g, byte_run run, bit_order order, uint8_t* bytes);
+int row_bytes(int width);  // bytes a row of width pixels takes: 1 or 2
+// A row of width pixels from row_bytes(width) bytes, the first byte the leftmost pixels, and back.
+glyph_row row_from_bytes(const uint8_t* bytes, int width, bit_order order);
+void row_to_bytes(glyph_row row, int width, bit_order order, uint8_t* bytes);
 bool pixel(const glyph& g, int row, int column);
 bool is_blank(const glyph& g);
-std::string glyph_row_text(const glyph& g, int row, char ink, char paper);  // eight characters
+std::string glyph_row_text(const glyph& g, int row, int width, char ink, char paper);
 std::string code_text(int code);  // "0x41 'A'", or "0x01"
+int font_descent(int height);     // the rows below the baseline our BDF and yaff files give: 1 of every 8
 
-// Glyphs of height rows (editor bit order, height per glyph) fitted into the 8-row cell: shorter ones
-// at the top; taller ones only with --rows 8, cut at --cut or at the 8 rows that hold the most ink.
-// The width is the glyphs' own, for the messages.
-bool fit_rows(const std::vector<uint8_t>& rows, long width, long height, long glyphs, const options& opt,
-              const std::string& place, std::vector<glyph>& out, report& r);
-// Glyphs of a file put at codes first, first + 1, ...; what falls past code 255 is noted.
-void place_glyphs(const std::vector<glyph>& glyphs, long first, const std::string& place, font_data& font,
-                  report& r);
+// ---- Fitting ------------------------------------------------------------------------------------
+
+// The row from which to keep 8 rows of glyphs of height rows, whose ink per row is ink: the cut
+// the options give, or the 8 rows with the most ink; noted. size is the glyphs' "WxH".
+bool choose_cut(const std::vector<long>& ink, long height, const std::string& size, const options& opt,
+                const std::string& place, long& cut, report& r);
+// With the options' agreement to keep 8 rows, a taller font cut to them.
+bool keep_rows(font_data& font, const options& opt, report& r);
+// Whether the font fits the format it is written to, as format_entry tells; what a writer pads or
+// drops is noted. Every font writer asks it first.
+bool glyphs_fit(const font_data& font, format f, const options& opt, report& r);
+// Glyphs of a file put at codes first, first + 1, ...: the font grows to hold them.
+void place_glyphs(const std::vector<glyph>& glyphs, long first, font_data& font);
 
 // ---- Code page 437 ------------------------------------------------------------------------------
 
@@ -188,8 +208,14 @@ struct format_entry {
   bool (*read_palette)(const input&, const options&, palette_data&, report&) = nullptr;
   bool (*write_palette)(const palette_data&, const options&, std::string&, report&) = nullptr;
 
-  // ---- What it can carry (the glyph sizes and counts a format holds belong here) ----
+  // ---- What it can carry ----
   bool unicode = false;  // carries a Unicode table
+  // The glyphs it carries: at most max_width x max_height pixels, max_glyphs of them; a fixed one
+  // holds exactly 8x8 and 256 (smaller glyphs are padded); PSF1 (PSF without --psf2) holds 8-pixel
+  // rows and 256 or 512 glyphs.
+  int max_width = 0, max_height = 0;
+  long max_glyphs = 0;
+  bool fixed = false, psf1 = false;
 
   // ---- How it is told, saved, offered and tried ----
   // The lists are of fixed length, so that the table needs no memory at start-up; their unused
@@ -200,7 +226,7 @@ struct format_entry {
   // editor's extended mode); nullptr: it is written whole.
   bool (*rewrite_font)(const input&, const options&, const font_data&, std::string&, report&) = nullptr;
   std::string_view option_names[4] = {};     // the options that mean something for reading and writing it
-  std::string_view reading_options[4] = {};  // those that mean something only for reading it
+  std::string_view reading_options[6] = {};  // those that mean something only for reading it
   const char* fuzz_family = nullptr;  // the fuzz family that reads it (fuzz/convert_checks.h)
   const char* download = nullptr;     // the file ending the page's Download menu offers it as; nullptr: not offered
 };

@@ -1,5 +1,6 @@
-// Glyph bits in the orders other programs keep them, fitting glyphs of other heights into the
-// 8-row cell, and the small text helpers the text formats share.
+// The font model's own operations, glyph bits in the orders other programs keep them, fitting a
+// font to what a format holds, and the small text helpers the text formats share.
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <cstdio>
@@ -14,10 +15,50 @@ uint8_t reverse_bits(uint8_t byte) {
   return out;
 }
 
+// ---- The font ----
+
+long glyph_total(const font_data& font) { return static_cast<long>(font.glyphs.size()); }
+
+void resize_font(font_data& font, long glyphs) {
+  font.glyphs.resize(glyphs, glyph{});
+  font.unicode.resize(glyphs);
+}
+
+glyph& glyph_at(font_data& font, long code) {
+  if (code >= glyph_total(font)) resize_font(font, code + 1);
+  return font.glyphs[code];
+}
+
+std::string size_text(const font_data& font) { return std::to_string(font.width) + "x" + std::to_string(font.height); }
+
+void classic_bytes(const font_data& font, uint8_t* bytes) {
+  for (int k = 0; k < glyph_count; ++k) {
+    for (int row = 0; row < glyph_rows; ++row) {
+      const glyph_row bits = k < glyph_total(font) ? font.glyphs[k][row] : 0;
+      bytes[glyph_rows * k + row] = static_cast<uint8_t>(bits & 0xFF);
+    }
+  }
+}
+
+void put_classic_bytes(const uint8_t* bytes, font_data& font) {
+  if (glyph_total(font) < glyph_count) resize_font(font, glyph_count);
+  for (int k = 0; k < glyph_count; ++k) {
+    for (int row = 0; row < glyph_rows; ++row) font.glyphs[k][row] = bytes[glyph_rows * k + row];
+  }
+}
+
+font_data classic_font(const uint8_t* bytes) {
+  font_data font;
+  put_classic_bytes(bytes, font);
+  return font;
+}
+
+// ---- Glyph bits ----
+
 bool pixel(const glyph& g, int row, int column) { return (g[row] >> column & 1) != 0; }
 
 bool is_blank(const glyph& g) {
-  for (uint8_t row : g) {
+  for (glyph_row row : g) {
     if (row != 0) return false;
   }
   return true;
@@ -27,7 +68,7 @@ bool is_blank(const glyph& g) {
 // pixel in bit 7. The lsb orders put them in bit 0. The eight bytes are read as one 64-bit word,
 // byte i in bits 8i to 8i + 7, and turned with a few masked shifts: the probe reads every glyph
 // of a file many times over.
-glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order) {
+uint64_t cell_bits(const uint8_t* bytes, byte_run run, bit_order order) {
   uint64_t w = 0;
   for (int i = 0; i < glyph_rows; ++i) w |= static_cast<uint64_t>(bytes[i]) << (8 * i);
   if (order == bit_order::msb) {  // each byte mirrored
@@ -43,7 +84,12 @@ glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order) {
     t = 0x5500550055005500ull & (w ^ w << 7);
     w ^= t ^ t >> 7;
   }
-  glyph g;
+  return w;
+}
+
+glyph glyph_from_bytes(const uint8_t* bytes, byte_run run, bit_order order) {
+  const uint64_t w = cell_bits(bytes, run, order);
+  glyph g{};
   for (int row = 0; row < glyph_rows; ++row) g[row] = static_cast<uint8_t>(w >> (8 * row));
   return g;
 }
@@ -52,7 +98,7 @@ void glyph_to_bytes(const glyph& g, byte_run run, bit_order order, uint8_t* byte
   for (int i = 0; i < glyph_rows; ++i) {
     uint8_t byte = 0;
     if (run == byte_run::row) {
-      byte = g[i];
+      byte = static_cast<uint8_t>(g[i]);
     } else {
       for (int row = 0; row < glyph_rows; ++row) byte |= static_cast<uint8_t>((g[row] >> i & 1) << row);
     }
@@ -60,9 +106,27 @@ void glyph_to_bytes(const glyph& g, byte_run run, bit_order order, uint8_t* byte
   }
 }
 
-std::string glyph_row_text(const glyph& g, int row, char ink, char paper) {
-  std::string text(glyph_rows, paper);
-  for (int c = 0; c < glyph_rows; ++c) {
+int row_bytes(int width) { return (width + 7) / 8; }
+
+// Byte i holds pixels 8i to 8i + 7; the pixels past the width are left out.
+glyph_row row_from_bytes(const uint8_t* bytes, int width, bit_order order) {
+  glyph_row row = 0;
+  for (int i = 0; i < row_bytes(width); ++i) {
+    row |= static_cast<glyph_row>((order == bit_order::msb ? reverse_bits(bytes[i]) : bytes[i]) << (8 * i));
+  }
+  return static_cast<glyph_row>(row & ((1u << width) - 1));
+}
+
+void row_to_bytes(glyph_row row, int width, bit_order order, uint8_t* bytes) {
+  for (int i = 0; i < row_bytes(width); ++i) {
+    const uint8_t byte = static_cast<uint8_t>(row >> (8 * i));
+    bytes[i] = order == bit_order::msb ? reverse_bits(byte) : byte;
+  }
+}
+
+std::string glyph_row_text(const glyph& g, int row, int width, char ink, char paper) {
+  std::string text(width, paper);
+  for (int c = 0; c < width; ++c) {
     if (pixel(g, row, c)) text[c] = ink;
   }
   return text;
@@ -78,14 +142,14 @@ std::string code_text(int code) {
   return text;
 }
 
+int font_descent(int height) { return height / glyph_rows; }
+
+// ---- Fitting ----
+
 namespace {
 
-// The first of the 8 rows that hold the most ink over all glyphs; the upper one of equals.
-long densest_cut(const std::vector<uint8_t>& rows, long height, long glyphs) {
-  std::vector<long> ink(height, 0);
-  for (long k = 0; k < glyphs; ++k) {
-    for (long row = 0; row < height; ++row) ink[row] += std::popcount(rows[k * height + row]);
-  }
+// The first of the 8 rows that hold the most ink; the upper one of equals.
+long densest_cut(const std::vector<long>& ink, long height) {
   long best = 0, best_ink = -1;
   for (long cut = 0; cut + glyph_rows <= height; ++cut) {
     long sum = 0;
@@ -95,52 +159,82 @@ long densest_cut(const std::vector<uint8_t>& rows, long height, long glyphs) {
   return best;
 }
 
-bool choose_cut(const std::vector<uint8_t>& rows, long width, long height, long glyphs, const options& opt,
-                const std::string& place, long& cut, report& r) {
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  if (!opt.rows) {
-    return fail(r, place + ": the glyphs are " + size + "; glyph13 holds 8 rows: pass --rows 8 to keep 8 of them"
-                           " (--cut N keeps rows N to N+7)");
+// Glyphs past the count a format holds, with ink, are dropped; noted.
+void note_dropped(const font_data& font, long kept, const options& opt, report& r) {
+  long dropped_ink = 0;
+  for (long k = kept; k < glyph_total(font); ++k) dropped_ink += !is_blank(font.glyphs[k]);
+  if (dropped_ink > 0) {
+    note(r, in_name(opt) + ": " + count_of(dropped_ink, "glyph") + " with ink " + (dropped_ink == 1 ? "falls" : "fall") +
+                " past code " + std::to_string(kept - 1) + " and " + is_are(dropped_ink) + " dropped");
   }
+}
+
+// A refusal of what the format cannot hold, naming the output, with what would make it fit.
+bool refuse(const options& opt, const std::string& text, fit_hint hint, report& r) {
+  r.hint = hint;
+  return fail(r, out_name(opt) + ": " + text);
+}
+
+}  // namespace
+
+bool choose_cut(const std::vector<long>& ink, long height, const std::string& size, const options& opt,
+                const std::string& place, long& cut, report& r) {
   if (opt.cut && *opt.cut > height - glyph_rows) {
     return fail(r, place + ": --cut " + std::to_string(*opt.cut) + " is past the last cut of " + size +
                        " glyphs (" + std::to_string(height - glyph_rows) + ")");
   }
-  cut = opt.cut ? *opt.cut : densest_cut(rows, height, glyphs);
+  cut = opt.cut ? *opt.cut : densest_cut(ink, height);
   note(r, place + ": kept rows " + std::to_string(cut) + " to " + std::to_string(cut + 7) + " of the " + size +
               " glyphs; the ink in the other rows is dropped");
   return true;
 }
 
-}  // namespace
+bool keep_rows(font_data& font, const options& opt, report& r) {
+  if (!opt.rows || font.height <= glyph_rows) return true;
+  std::vector<long> ink(font.height, 0);
+  for (const glyph& g : font.glyphs) {
+    for (int row = 0; row < font.height; ++row) ink[row] += std::popcount(g[row]);
+  }
+  long cut;
+  if (!choose_cut(ink, font.height, size_text(font), opt, in_name(opt), cut, r)) return false;
+  for (glyph& g : font.glyphs) {
+    glyph kept{};
+    std::copy(g.begin() + cut, g.begin() + cut + glyph_rows, kept.begin());
+    g = kept;
+  }
+  font.height = glyph_rows;
+  return true;
+}
 
-bool fit_rows(const std::vector<uint8_t>& rows, long width, long height, long glyphs, const options& opt,
-              const std::string& place, std::vector<glyph>& out, report& r) {
-  long cut = 0;
-  if (height > glyph_rows && !choose_cut(rows, width, height, glyphs, opt, place, cut, r)) return false;
-  out.assign(glyphs, glyph{});
-  const long kept = std::min<long>(height, glyph_rows);
-  for (long k = 0; k < glyphs; ++k) {
-    for (long row = 0; row < kept; ++row) out[k][row] = rows[k * height + cut + row];
+bool glyphs_fit(const font_data& font, format f, const options& opt, report& r) {
+  const format_entry& e = entry_of(f);
+  const bool psf1 = e.psf1 && !opt.psf2;
+  const std::string size = size_text(font), holder = psf1 ? "PSF1" : e.name;
+  const int max_width = psf1 ? glyph_rows : e.max_width;
+  if (font.height > e.max_height) {
+    return refuse(opt, "the glyphs are " + size + "; " + holder + " holds " + std::to_string(e.max_height) + " rows",
+                  fit_hint::rows, r);
+  }
+  if (font.width > max_width) {
+    return refuse(opt, "the glyphs are " + size + "; " + holder + " holds " + std::to_string(max_width) + " pixels a row",
+                  psf1 ? fit_hint::psf2 : fit_hint::none, r);
+  }
+  if (psf1 && glyph_total(font) > max_edit_glyphs) {
+    return refuse(opt, "the font has " + std::to_string(glyph_total(font)) + " glyphs; PSF1 holds 512", fit_hint::psf2, r);
+  }
+  note_dropped(font, e.max_glyphs, opt, r);
+  const bool narrow = font.width < max_width && (e.fixed || psf1), low = font.height < glyph_rows && e.fixed;
+  if (narrow || low) {
+    note(r, out_name(opt) + ": the " + size + " glyphs stand at the top left of " + std::to_string(max_width) + "x" +
+                std::to_string(e.fixed ? glyph_rows : font.height) + " cells");
   }
   return true;
 }
 
-void place_glyphs(const std::vector<glyph>& glyphs, long first, const std::string& place, font_data& font,
-                  report& r) {
-  long dropped_ink = 0;
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    const long code = first + static_cast<long>(i);
-    if (code < glyph_count) {
-      font.glyphs[code] = glyphs[i];
-    } else if (!is_blank(glyphs[i])) {
-      ++dropped_ink;
-    }
-  }
-  if (dropped_ink > 0) {
-    note(r, place + ": " + count_of(dropped_ink, "glyph") + " with ink " + (dropped_ink == 1 ? "falls" : "fall") +
-                " past code 255 and " + is_are(dropped_ink) + " dropped");
-  }
+void place_glyphs(const std::vector<glyph>& glyphs, long first, font_data& font) {
+  const long end = first + static_cast<long>(glyphs.size());
+  if (end > glyph_total(font)) resize_font(font, end);
+  std::copy(glyphs.begin(), glyphs.end(), font.glyphs.begin() + first);
 }
 
 bool take_utf8(const uint8_t* bytes, size_t size, size_t& at, char32_t& u) {

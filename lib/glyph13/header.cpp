@@ -1,6 +1,7 @@
-// C and C++ headers: an array of 256 glyphs of 8 bytes in one of four layouts, each glyph drawn
-// in '#' and '.' in a comment above it. The header names its layout in a comment, which reading
-// it back uses when no --layout is given.
+// C and C++ headers: an array of glyphs, 8x8 ones of 8 bytes in one of four layouts, others of
+// their rows one after the other, each glyph drawn in '#' and '.' in a comment above it. The header
+// names its glyphs' size and its layout in comments, which reading it back uses (the layout when
+// no --layout is given).
 #include <cctype>
 #include <cstdio>
 
@@ -21,10 +22,11 @@ std::string layout_name(layout l) {
   return layout_names[(l.run == byte_run::column ? 2 : 0) + (l.order == bit_order::lsb ? 1 : 0)];
 }
 
-std::string layout_meaning(layout l) {
+std::string layout_meaning(layout l, int width) {
   const std::string bit = l.order == bit_order::lsb ? "bit 0" : "bit 7";
-  return l.run == byte_run::row ? "byte r of a glyph is pixel row r, top first; " + bit + " is the leftmost pixel"
-                                : "byte c of a glyph is pixel column c, leftmost first; " + bit + " is the top pixel";
+  if (l.run == byte_run::column) return "byte c of a glyph is pixel column c, leftmost first; " + bit + " is the top pixel";
+  if (row_bytes(width) == 1) return "byte r of a glyph is pixel row r, top first; " + bit + " is the leftmost pixel";
+  return "bytes 2r and 2r+1 of a glyph are pixel row r, top first, pixels 0-7 and 8-15; " + bit + " is the leftmost of each";
 }
 
 std::optional<layout> layout_named(const std::string& name) {
@@ -46,11 +48,30 @@ std::string c_identifier(const std::string& name) {
   return id;
 }
 
-std::string byte_list(const glyph& g, layout l) {
-  uint8_t bytes[glyph_rows];
-  glyph_to_bytes(g, l.run, l.order, bytes);
+bool is_cell(int width, int height) { return width == glyph_rows && height == glyph_rows; }
+
+// The bytes of a glyph of the font's size: 8x8 ones in the layout, others row by row.
+int glyph_bytes(const glyph& g, int width, int height, layout l, uint8_t* bytes) {
+  if (is_cell(width, height)) {
+    glyph_to_bytes(g, l.run, l.order, bytes);
+    return glyph_rows;
+  }
+  for (int row = 0; row < height; ++row) row_to_bytes(g[row], width, l.order, bytes + row * row_bytes(width));
+  return height * row_bytes(width);
+}
+
+glyph glyph_of_bytes(const uint8_t* bytes, int width, int height, layout l) {
+  if (is_cell(width, height)) return glyph_from_bytes(bytes, l.run, l.order);
+  glyph g{};
+  for (int row = 0; row < height; ++row) g[row] = row_from_bytes(bytes + row * row_bytes(width), width, l.order);
+  return g;
+}
+
+std::string byte_list(const glyph& g, int width, int height, layout l) {
+  uint8_t bytes[2 * max_glyph_height];
+  const int count = glyph_bytes(g, width, height, l, bytes);
   std::string text = "{";
-  for (int i = 0; i < glyph_rows; ++i) {
+  for (int i = 0; i < count; ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", bytes[i]);
     text += std::string(i ? ", " : "") + hex;
@@ -68,7 +89,20 @@ struct token {
 struct c_source {
   std::vector<token> tokens;
   std::optional<layout> written;  // "glyph13 layout: NAME" in a comment
+  int width = glyph_rows, height = glyph_rows;  // "N glyphs of WxH pixels, made by glyph13-convert" in one
 };
+
+constexpr char made_by[] = "made by glyph13-convert";
+
+// The size our own headers give in their first comment.
+void look_for_size(const std::string& comment, c_source& source) {
+  const size_t made = comment.find(std::string(" pixels, ") + made_by), of = comment.rfind("glyphs of ", made);
+  int width, height;
+  if (made == std::string::npos || of == std::string::npos) return;
+  if (std::sscanf(comment.c_str() + of, "glyphs of %dx%d", &width, &height) != 2) return;
+  if (width < 1 || width > max_glyph_width || height < 1 || height > max_glyph_height) return;
+  source.width = width, source.height = height;
+}
 
 void look_for_layout(const std::string& comment, c_source& source) {
   const std::string mark = "glyph13 layout: ";
@@ -87,6 +121,7 @@ bool skip_comment(const std::string& s, size_t& i, size_t& line, c_source& sourc
   const size_t stop = end == std::string::npos ? s.size() : end + (block ? 2 : 0);
   const std::string comment = s.substr(i, stop - i);
   look_for_layout(comment, source);
+  look_for_size(comment, source);
   for (char c : comment) line += c == '\n';
   i = stop;
   return true;
@@ -148,17 +183,23 @@ bool read_values(const input& in, const std::vector<token>& t, size_t i, std::ve
 
 }  // namespace
 
-bool write_header(const font_data& font, const options& opt, std::string& out, report&) {
+bool write_header(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (!glyphs_fit(font, format::h, opt, r)) return false;
   const layout l = layout_from(opt, std::nullopt);
-  const std::string name = c_identifier(opt.name);
-  out = "// " + name + ": 256 glyphs of 8x8 pixels, made by glyph13-convert.\n"
-        "// glyph13 layout: " + layout_name(l) + " (" + layout_meaning(l) + ")\n"
+  if (l.run == byte_run::column && !is_cell(font.width, font.height)) {
+    return fail(r, out_name(opt) + ": a column layout needs 8x8 glyphs, not " + size_text(font));
+  }
+  const std::string name = c_identifier(opt.name), total = std::to_string(glyph_total(font));
+  const std::string bytes = std::to_string(is_cell(font.width, font.height) ? glyph_rows : font.height * row_bytes(font.width));
+  out = "// " + name + ": " + total + " glyphs of " + size_text(font) + " pixels, " + made_by + ".\n"
+        "// glyph13 layout: " + layout_name(l) + " (" + layout_meaning(l, font.width) + ")\n"
         "#include <stdint.h>\n\n"
-        "static const uint8_t " + name + "[256][8] = {\n";
-  for (int code = 0; code < glyph_count; ++code) {
-    out += "    // " + code_text(code) + "\n";
-    for (int row = 0; row < glyph_rows; ++row) out += "    //   " + glyph_row_text(font.glyphs[code], row, '#', '.') + "\n";
-    out += "    " + byte_list(font.glyphs[code], l) + ",\n";
+        "static const uint8_t " + name + "[" + total + "][" + bytes + "] = {\n";
+  for (long code = 0; code < glyph_total(font); ++code) {
+    const glyph& g = font.glyphs[code];
+    out += "    // " + code_text(static_cast<int>(code)) + "\n";
+    for (int row = 0; row < font.height; ++row) out += "    //   " + glyph_row_text(g, row, font.width, '#', '.') + "\n";
+    out += "    " + byte_list(g, font.width, font.height, l) + ",\n";
   }
   out += "};\n";
   return true;
@@ -174,14 +215,21 @@ bool read_header(const input& in, const options& opt, font_data& font, report& r
   std::vector<uint8_t> values;
   if (!read_values(in, source.tokens, *start, values, r)) return false;
   const size_t line = source.tokens[*start - 1].line;
-  if (values.empty() || values.size() % glyph_rows != 0) {
-    return fail(r, at_line(in, line) + ": the array has " + std::to_string(values.size()) +
-                       " values, no whole number of 8-byte glyphs");
-  }
   const layout l = layout_from(opt, source.written);
+  const bool cell = is_cell(source.width, source.height);
+  const size_t size = cell ? glyph_rows : static_cast<size_t>(source.height * row_bytes(source.width));
+  if (values.empty() || values.size() % size != 0) {
+    return fail(r, at_line(in, line) + ": the array has " + std::to_string(values.size()) + " values, no whole number of " +
+                       std::to_string(size) + "-byte glyphs");
+  }
+  if (l.run == byte_run::column && !cell) {
+    return fail(r, at_line(in, line) + ": a column layout needs 8x8 glyphs, not " + std::to_string(source.width) + "x" +
+                       std::to_string(source.height));
+  }
   std::vector<glyph> glyphs;
-  for (size_t k = 0; k < values.size() / glyph_rows; ++k) glyphs.push_back(glyph_from_bytes(&values[k * glyph_rows], l.run, l.order));
-  place_glyphs(glyphs, opt.first.value_or(0), where(in), font, r);
+  for (size_t k = 0; k < values.size() / size; ++k) glyphs.push_back(glyph_of_bytes(&values[k * size], source.width, source.height, l));
+  font.width = source.width, font.height = source.height;
+  place_glyphs(glyphs, opt.first.value_or(0), font);
   return true;
 }
 

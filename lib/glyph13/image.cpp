@@ -1,5 +1,6 @@
-// PNG pictures through libpng: the font as a sheet of 16x16 cells of 8x8 pixels (code 16·row +
-// column), and the palette as a swatch of 16x16 squares (entry 16·row + column).
+// PNG pictures through libpng: the font as a sheet of cells 16 to a row, one for each glyph (code
+// 16·row + column), 16x16 cells of 8x8 pixels unless our own sheet records other cells, and the
+// palette as a swatch of 16x16 squares (entry 16·row + column).
 //
 // Which of a sheet's two colours is ink: the one --ink names (the lighter or the darker), or the
 // one our own sheets record in a text chunk (trusted only while the glyphs it gives have the
@@ -13,13 +14,14 @@
 #include <map>
 #include <memory>
 
+#include "byte_order.h"
 #include "convert.h"
 
 namespace glyph13 {
 
 namespace {
 
-constexpr uint32_t largest_image = 128 * 64 + 17;  // pixels a side: a sheet at the largest --scale, with a grid
+constexpr uint32_t largest_image = 128 * 64 + 17;  // pixels a side: a sheet of 8x8 cells at the largest --scale, with a grid
 
 // Deflate packs at most 1032 bytes into one, and a pixel takes at least one bit, so a PNG file of
 // n bytes cannot hold more than about n * 1032 * 8 pixels. A header that claims more is damaged,
@@ -118,23 +120,73 @@ bool block_colour(const picture& p, uint32_t x0, uint32_t y0, uint32_t size, uin
 
 // ---- The font sheet ----
 
+// The sheet's cells: 16 to a row, of width x height font pixels of scale x scale picture pixels,
+// with grid lines between them or not.
 struct sheet_shape {
   uint32_t scale;
   bool grid;
-  uint32_t cell_origin(int index) const { return (grid ? 1 : 0) + index * (glyph_rows * scale + (grid ? 1 : 0)); }
+  int width = glyph_rows, height = glyph_rows;
+  long glyphs = glyph_count;
+  uint32_t line() const { return grid ? 1 : 0; }
+  uint32_t cell_x(long column) const { return line() + column * (width * scale + line()); }
+  uint32_t cell_y(long row) const { return line() + row * (height * scale + line()); }
+  long rows() const { return (glyphs + 15) / 16; }
+  bool is_classic() const { return width == glyph_rows && height == glyph_rows && glyphs == glyph_count; }
 };
 
+constexpr char mark_keyword[] = "glyph13";
+
+// The text of the sheet's tEXt chunk of our keyword; empty when it has none.
+std::string mark_of(const input& in) {
+  const std::vector<uint8_t>& b = in.bytes;
+  for (size_t at = 8; at + 12 <= b.size();) {
+    const size_t length = big_endian_at(&b[at]);
+    if (length > b.size() - at - 12) break;
+    const std::string type(b.begin() + at + 4, b.begin() + at + 8), data(b.begin() + at + 8, b.begin() + at + 8 + length);
+    if (type == "tEXt" && data.compare(0, sizeof mark_keyword, mark_keyword, sizeof mark_keyword) == 0) {
+      return data.substr(sizeof mark_keyword);
+    }
+    at += 12 + length;
+  }
+  return "";
+}
+
+// The cells our own mark records for a sheet of other cells than 16x16 of 8x8: ", 8x16 cells, 512 glyphs".
+void cells_of_mark(const std::string& mark, sheet_shape& s) {
+  const size_t at = mark.find(", ", mark.find("glyphs "));
+  int width, height;
+  long glyphs;
+  if (at == std::string::npos || std::sscanf(mark.c_str() + at, ", %dx%d cells, %ld glyphs", &width, &height, &glyphs) != 3) return;
+  if (width < 1 || width > max_glyph_width || height < 1 || height > max_glyph_height || glyphs < 1 || glyphs > max_edit_glyphs) return;
+  s.width = width, s.height = height, s.glyphs = glyphs;
+}
+
+// The scale and grid whose cells make a side of size pixels: cells pixels across n cells.
+bool side_fits(uint32_t size, long cells, long pixels, sheet_shape& s) {
+  for (bool grid : {false, true}) {
+    const uint32_t lines = grid ? static_cast<uint32_t>(cells) + 1 : 0;
+    if (size > lines && (size - lines) % (cells * pixels) == 0 && size > lines) {
+      s.scale = static_cast<uint32_t>((size - lines) / (cells * pixels));
+      s.grid = grid;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool sheet_shape_of(const input& in, const picture& p, sheet_shape& s, report& r) {
-  const uint32_t w = p.width;
-  if (w == p.height && w % 128 == 0) {
-    s = {w / 128, false};
+  cells_of_mark(mark_of(in), s);
+  sheet_shape down = s;
+  if (side_fits(p.width, 16, s.width, s) && side_fits(p.height, s.rows(), s.height, down) && down.scale == s.scale &&
+      down.grid == s.grid) {
     return true;
   }
-  if (w == p.height && w > 17 && (w - 17) % 128 == 0) {
-    s = {(w - 17) / 128, true};
-    return true;
+  if (!s.is_classic()) {
+    return fail(r, where(in) + ": the image is " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+                       "; its mark says 16 cells a row of " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                       " pixels for " + std::to_string(s.glyphs) + " glyphs");
   }
-  return fail(r, where(in) + ": the image is " + std::to_string(w) + "x" + std::to_string(p.height) +
+  return fail(r, where(in) + ": the image is " + std::to_string(p.width) + "x" + std::to_string(p.height) +
                      "; a font sheet is 16x16 cells of 8x8 pixels: 128x128, N times that, or that with a grid"
                      " (128N+17 a side)");
 }
@@ -144,22 +196,31 @@ std::string cell_text(int code) {
          ", column " + std::to_string(code % 16) + ")";
 }
 
+// The picture pixel of font pixel i of the sheet: code by code, row by row, column by column.
+struct sheet_pixel {
+  int code, row, column;
+  uint32_t x, y;
+};
+
+sheet_pixel pixel_of(const sheet_shape& s, size_t i) {
+  const size_t cell = static_cast<size_t>(s.width) * s.height;
+  const int code = static_cast<int>(i / cell), row = static_cast<int>(i % cell / s.width), column = static_cast<int>(i % s.width);
+  return {code, row, column, s.cell_x(code % 16) + column * s.scale, s.cell_y(code / 16) + row * s.scale};
+}
+
 // The colour of each font pixel, code by code, row by row, column by column.
 bool sheet_colours(const input& in, const picture& p, const sheet_shape& s, std::vector<uint32_t>& colours, report& r) {
-  colours.reserve(glyph_count * glyph_rows * glyph_rows);
-  for (int code = 0; code < glyph_count; ++code) {
-    for (int row = 0; row < glyph_rows; ++row) {
-      for (int column = 0; column < glyph_rows; ++column) {
-        const uint32_t x = s.cell_origin(code % 16) + column * s.scale, y = s.cell_origin(code / 16) + row * s.scale;
-        uint32_t colour = p.at(x, y), bad_x, bad_y;  // a block of one pixel is one colour
-        if (s.scale > 1 && !block_colour(p, x, y, s.scale, colour, bad_x, bad_y)) {
-          return fail(r, where(in) + ": " + cell_text(code) + " is ambiguous: pixel (" + std::to_string(bad_x) + ", " +
-                             std::to_string(bad_y) + ") is not the colour of the rest of its " +
-                             std::to_string(s.scale) + "x" + std::to_string(s.scale) + " block");
-        }
-        colours.push_back(colour);
-      }
+  const size_t total = static_cast<size_t>(s.glyphs) * s.width * s.height;
+  colours.reserve(total);
+  for (size_t i = 0; i < total; ++i) {
+    const sheet_pixel at = pixel_of(s, i);
+    uint32_t colour = p.at(at.x, at.y), bad_x, bad_y;  // a block of one pixel is one colour
+    if (s.scale > 1 && !block_colour(p, at.x, at.y, s.scale, colour, bad_x, bad_y)) {
+      return fail(r, where(in) + ": " + cell_text(at.code) + " is ambiguous: pixel (" + std::to_string(bad_x) + ", " +
+                         std::to_string(bad_y) + ") is not the colour of the rest of its " + std::to_string(s.scale) +
+                         "x" + std::to_string(s.scale) + " block");
     }
+    colours.push_back(colour);
   }
   return true;
 }
@@ -205,60 +266,56 @@ bool two_colours(const input& in, const std::vector<uint32_t>& colours, const sh
   if (ranked.size() <= 2) return true;
   for (size_t i = 0; i < colours.size(); ++i) {
     if (colours[i] == a || colours[i] == b) continue;
-    const int code = static_cast<int>(i / 64), row = static_cast<int>(i / 8 % 8), column = static_cast<int>(i % 8);
-    return fail(r, where(in) + ": " + cell_text(code) + " is ambiguous: pixel (" +
-                       std::to_string(s.cell_origin(code % 16) + column * s.scale) + ", " +
-                       std::to_string(s.cell_origin(code / 16) + row * s.scale) + ") is " + colour_text(colours[i]) +
-                       ", neither of the sheet's two colours " + colour_text(a) + " and " + colour_text(b));
+    const sheet_pixel at = pixel_of(s, i);
+    return fail(r, where(in) + ": " + cell_text(at.code) + " is ambiguous: pixel (" + std::to_string(at.x) + ", " +
+                       std::to_string(at.y) + ") is " + colour_text(colours[i]) + ", neither of the sheet's two colours " +
+                       colour_text(a) + " and " + colour_text(b));
   }
   return true;
 }
 
-font_data glyphs_in(const std::vector<uint32_t>& colours, uint32_t ink) {
+font_data glyphs_in(const std::vector<uint32_t>& colours, uint32_t ink, const sheet_shape& s) {
   font_data font;
+  font.width = s.width, font.height = s.height;
+  resize_font(font, s.glyphs);
   for (size_t i = 0; i < colours.size(); ++i) {
-    if (colours[i] == ink) font.glyphs[i / 64][i / 8 % 8] |= static_cast<uint8_t>(1 << (i % 8));
+    const sheet_pixel at = pixel_of(s, i);
+    if (colours[i] == ink) font.glyphs[at.code][at.row] |= static_cast<glyph_row>(1 << at.column);
   }
   return font;
 }
 
+// The checksum of the glyphs' rows, each in its bytes, bit 0 the leftmost pixel.
 uint32_t glyphs_checksum(const font_data& font) {
   uLong sum = crc32(0, nullptr, 0);
-  for (const glyph& g : font.glyphs) sum = crc32(sum, g.data(), glyph_rows);
+  for (const glyph& g : font.glyphs) {
+    for (int row = 0; row < font.height; ++row) {
+      uint8_t bytes[2];
+      row_to_bytes(g[row], font.width, bit_order::lsb, bytes);
+      sum = crc32(sum, bytes, row_bytes(font.width));
+    }
+  }
   return static_cast<uint32_t>(sum);
 }
 
-// What our own sheets record: "ink light" or "ink dark", and the checksum of the glyphs.
-constexpr char mark_keyword[] = "glyph13";
-
+// What our own sheets record: "ink light" or "ink dark", the checksum of the glyphs, and cells
+// other than 16x16 of 8x8.
 std::string mark_text(bool dark_ink, const font_data& font) {
-  char text[48];
+  char text[96];
   std::snprintf(text, sizeof text, "ink %s, glyphs %08X", dark_ink ? "dark" : "light", glyphs_checksum(font));
-  return text;
-}
-
-uint32_t be32(const uint8_t* b) { return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]; }
-
-// The text of the sheet's tEXt chunk of our keyword; empty when it has none.
-std::string mark_of(const input& in) {
-  const std::vector<uint8_t>& b = in.bytes;
-  for (size_t at = 8; at + 12 <= b.size();) {
-    const size_t length = be32(&b[at]);
-    if (length > b.size() - at - 12) break;
-    const std::string type(b.begin() + at + 4, b.begin() + at + 8), data(b.begin() + at + 8, b.begin() + at + 8 + length);
-    if (type == "tEXt" && data.compare(0, sizeof mark_keyword, mark_keyword, sizeof mark_keyword) == 0) {
-      return data.substr(sizeof mark_keyword);
-    }
-    at += 12 + length;
+  std::string mark = text;
+  if (font.width != glyph_rows || font.height != glyph_rows || glyph_total(font) != glyph_count) {
+    mark += ", " + size_text(font) + " cells, " + std::to_string(glyph_total(font)) + " glyphs";
   }
-  return "";
+  return mark;
 }
 
 // The paper: the colour of most empty cells, or without any the colour of most pixels.
-uint32_t paper_of(const std::vector<uint32_t>& colours, uint32_t most, long& empty_cells) {
+uint32_t paper_of(const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t most, long& empty_cells) {
   std::map<uint32_t, long> empty;
-  for (size_t cell = 0; cell < colours.size(); cell += 64) {
-    if (std::all_of(colours.begin() + cell, colours.begin() + cell + 64, [&](uint32_t c) { return c == colours[cell]; })) {
+  const size_t size = static_cast<size_t>(s.width) * s.height;
+  for (size_t cell = 0; cell < colours.size(); cell += size) {
+    if (std::all_of(colours.begin() + cell, colours.begin() + cell + size, [&](uint32_t c) { return c == colours[cell]; })) {
       ++empty[colours[cell]];
     }
   }
@@ -271,18 +328,18 @@ uint32_t paper_of(const std::vector<uint32_t>& colours, uint32_t most, long& emp
 }
 
 // Which of the two colours is ink (see the top of this file); a close call gets a note.
-uint32_t ink_of(const input& in, const std::vector<uint32_t>& colours, uint32_t a, uint32_t b, const options& opt,
-                report& r) {
+uint32_t ink_of(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t a, uint32_t b,
+                const options& opt, report& r) {
   const uint32_t lighter = brightness(a) >= brightness(b) ? a : b, darker = lighter == a ? b : a;
   const bool one_colour = std::find(colours.begin(), colours.end(), b) == colours.end();
   if (opt.dark_ink && !one_colour) return *opt.dark_ink ? darker : lighter;
   const std::string mark = mark_of(in);
   for (bool dark : {false, true}) {
     const uint32_t ink = dark ? darker : lighter;
-    if (!mark.empty() && mark == mark_text(dark, glyphs_in(colours, ink))) return ink;
+    if (!mark.empty() && mark == mark_text(dark, glyphs_in(colours, ink, s))) return ink;
   }
   long empty_cells;
-  const uint32_t ink = paper_of(colours, a, empty_cells) == a ? b : a;
+  const uint32_t ink = paper_of(colours, s, a, empty_cells) == a ? b : a;
   const long ink_pixels = std::count(colours.begin(), colours.end(), ink);
   if (empty_cells == 0 && ink_pixels * 5 >= static_cast<long>(colours.size()) * 2) {
     note(r, where(in) + ": no cell is empty and " + std::to_string(ink_pixels * 100 / static_cast<long>(colours.size())) +
@@ -318,26 +375,36 @@ bool read_png_sheet(const input& in, const options& opt, font_data& font, report
       !two_colours(in, colours, s, a, b, r)) {
     return false;
   }
-  font.glyphs = glyphs_in(colours, ink_of(in, colours, a, b, opt, r)).glyphs;
+  const font_data sheet = glyphs_in(colours, ink_of(in, colours, s, a, b, opt, r), s);
+  font.width = sheet.width, font.height = sheet.height;
+  font.glyphs = sheet.glyphs;
+  font.unicode.assign(font.glyphs.size(), {});
   return true;
 }
 
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r) {
-  const sheet_shape s{sheet_scale(opt), opt.grid};
-  const uint32_t side = s.cell_origin(16);  // the last grid line included
+  if (!glyphs_fit(font, format::png, opt, r)) return false;
+  const sheet_shape s{sheet_scale(opt), opt.grid, font.width, font.height, std::min<long>(glyph_total(font), max_edit_glyphs)};
+  const uint32_t width = s.cell_x(16), height = s.cell_y(s.rows());  // the last grid lines included
+  if (width > largest_image || height > largest_image) {
+    return fail(r, out_name(opt) + ": the sheet would be " + std::to_string(width) + "x" + std::to_string(height) +
+                       " pixels, larger than " + std::to_string(largest_image) + " a side");
+  }
+  font_data shown = font;
+  resize_font(shown, s.glyphs);
   const bool dark = opt.dark_ink.value_or(false);
   const uint8_t ink = dark ? 0 : 255, paper = dark ? 255 : 0;
-  std::vector<uint8_t> pixels(static_cast<size_t>(side) * side, s.grid ? 128 : paper);
-  for (int code = 0; code < glyph_count; ++code) {
-    for (uint32_t y = 0; y < glyph_rows * s.scale; ++y) {
-      for (uint32_t x = 0; x < glyph_rows * s.scale; ++x) {
-        const bool set = pixel(font.glyphs[code], static_cast<int>(y / s.scale), static_cast<int>(x / s.scale));
-        pixels[(s.cell_origin(code / 16) + y) * side + s.cell_origin(code % 16) + x] = set ? ink : paper;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, s.grid ? 128 : paper);
+  for (long code = 0; code < s.glyphs; ++code) {
+    for (uint32_t y = 0; y < font.height * s.scale; ++y) {
+      for (uint32_t x = 0; x < font.width * s.scale; ++x) {
+        const bool set = pixel(shown.glyphs[code], static_cast<int>(y / s.scale), static_cast<int>(x / s.scale));
+        pixels[(s.cell_y(code / 16) + y) * width + s.cell_x(code % 16) + x] = set ? ink : paper;
       }
     }
   }
-  if (!encode_png(pixels, side, side, false, out, opt, r)) return false;
-  put_mark(out, mark_text(dark, font));
+  if (!encode_png(pixels, width, height, false, out, opt, r)) return false;
+  put_mark(out, mark_text(dark, shown));
   return true;
 }
 

@@ -104,6 +104,8 @@ const char* has_have(long n) { return n == 1 ? "has" : "have"; }
 
 std::string where(const input& in) { return in.name == "-" ? std::string("standard input") : in.name; }
 
+std::string in_name(const options& opt) { return opt.input == "-" ? std::string("standard input") : opt.input; }
+
 std::string out_name(const options& opt) { return opt.output == "-" ? std::string("standard output") : opt.output; }
 
 std::string at_offset(const input& in, size_t offset) {

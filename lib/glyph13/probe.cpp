@@ -52,7 +52,7 @@ struct reference {
 std::vector<reference> reference_letters() {
   std::vector<reference> refs;
   for (const char* c = letters; *c != '\0'; ++c) {
-    glyph g;
+    glyph g{};
     for (int row = 0; row < glyph_rows; ++row) g[row] = console_font[static_cast<uint8_t>(*c)][row];
     const board shape = board_of(g), bold = shape | shifted(shape, 1, 0);
     refs.push_back({{shape, bold}, {std::popcount(shape), std::popcount(bold)}});
@@ -111,8 +111,8 @@ struct reading {
 constexpr reading readings[] = {{byte_run::row, bit_order::msb}, {byte_run::row, bit_order::lsb},
                                 {byte_run::column, bit_order::lsb}, {byte_run::column, bit_order::msb}};
 
-glyph glyph_at(const input& in, long base, int code, reading how) {
-  return glyph_from_bytes(in.bytes.data() + base + 8L * code, how.run, how.order);
+board board_at(const input& in, long base, int code, reading how) {
+  return cell_bits(in.bytes.data() + base + 8L * code, how.run, how.order);
 }
 
 // Where the cell's edges are, which a reading one byte off gets wrong and the likeness, allowing
@@ -130,12 +130,12 @@ double share(board b, board part) {
 double score(const input& in, long base, reading how, const std::vector<reference>& refs) {
   double sum = 0, right = 0;
   for (size_t i = 0; i < refs.size(); ++i) {
-    const board b = board_of(glyph_at(in, base, static_cast<uint8_t>(letters[i]), how));
+    const board b = board_at(in, base, static_cast<uint8_t>(letters[i]), how);
     sum += likeness(b, refs[i]);
     right += share(b, right_column);
   }
   const double n = static_cast<double>(refs.size());
-  const board line = board_of(glyph_at(in, base, '_', how));
+  const board line = board_at(in, base, '_', how);
   const double underscore = share(line, bottom_row) * std::popcount(line & bottom_row) / glyph_rows;  // 1: a full line
   return 100 * (sum / n - gap_weight * right / n + underscore_weight * underscore);
 }
@@ -179,7 +179,8 @@ std::string picture(const input& in, const candidate& c) {
   for (int row = 0; row < glyph_rows; ++row) {
     text += "   ";
     for (const char* s = shown; *s != '\0'; ++s) {
-      text += "  " + glyph_row_text(glyph_at(in, c.base, static_cast<uint8_t>(*s), c.how), row, '#', '.');
+      const glyph g = glyph_from_bytes(in.bytes.data() + c.base + 8L * static_cast<uint8_t>(*s), c.how.run, c.how.order);
+      text += "  " + glyph_row_text(g, row, glyph_rows, '#', '.');
     }
     text += "\n";
   }

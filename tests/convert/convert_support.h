@@ -177,6 +177,7 @@ inline char32_t psf_next(const bytes& b, size_t& at, bool utf8) {
   return u;
 }
 
+// The glyph rows are of one byte, or two for glyphs wider than 8, the bits past the width clear.
 inline psf_font parse_psf(const bytes& b) {
   psf_font f;
   size_t at;
@@ -188,7 +189,12 @@ inline psf_font parse_psf(const bytes& b) {
     f = {2, static_cast<long>(le32(b, 16)), static_cast<long>(le32(b, 24)), static_cast<long>(le32(b, 28)), {}, {}};
     at = le32(b, 8), has_table = (le32(b, 12) & 1) != 0, utf8 = true;
   }
-  for (long k = 0; k < f.count; ++k, at += f.height) f.glyphs.emplace_back(b.begin() + at, b.begin() + at + f.height);
+  const long row_size = (f.width + 7) / 8, size = f.height * row_size;
+  for (long k = 0; k < f.count; ++k, at += size) {
+    bytes g(b.begin() + at, b.begin() + at + size);
+    for (long i = row_size - 1; i < size; i += row_size) g[i] &= static_cast<uint8_t>(0xFF00 >> (f.width - 8 * (row_size - 1)));
+    f.glyphs.push_back(g);
+  }
   for (long k = 0; has_table && k < f.count; ++k) {
     std::set<std::u32string> texts;
     std::u32string sequence;

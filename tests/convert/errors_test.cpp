@@ -51,7 +51,7 @@ struct bad_case {
 TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_nothing_is_written) {
   bytes unicode_cut = psf1(2, 8, 2048);
   unicode_cut.insert(unicode_cut.end(), {0x41, 0x00, 0xFF, 0xFF, 0x42});
-  const bytes wide = psf2_header(9, 8), tall = psf1(0, 16, 4096), few = psf1(0, 8, 100), narrow = psf2_header(6, 12);
+  const bytes wide = psf2_header(17, 8), tall = psf1(0, 16, 4096), few = psf1(0, 8, 100), narrow = psf2_header(6, 12);
   std::string emoji = "0x41:\nu+1F600:\n", glyph_a = "= 65\n";
   for (int r = 0; r < 8; ++r) emoji += "    ........\n", glyph_a += "........\n";
   // A PNG header that claims far more pixels than its few bytes can hold.
@@ -65,15 +65,17 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
       {"cut.psf", std::string(unicode_cut.begin(), unicode_cut.end()), "out.fnt",
        "cut.psf: offset 2056: the Unicode table ends early"},
       {"wide.psf", std::string(wide.begin(), wide.end()), "out.fnt",
-       "wide.psf: offset 28: the glyphs are 9 pixels wide; glyph13 holds 8"},
+       "wide.psf: offset 28: the glyphs are 17 pixels wide; glyph13 holds 16"},
       {"tall.psf", std::string(tall.begin(), tall.end()), "out.fnt",
-       "tall.psf: the glyphs are 8x16; glyph13 holds 8 rows: pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)"},
+       "out.fnt: the glyphs are 8x16; fnt holds 8 rows: pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)"},
       {"narrow.psf", std::string(narrow.begin(), narrow.end()), "out.fnt",
-       "narrow.psf: the glyphs are 6x12; glyph13 holds 8 rows: pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)"},
+       "out.fnt: the glyphs are 6x12; fnt holds 8 rows: pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)"},
+      {"outside.bdf", bdf_with("STARTCHAR wide\nENCODING 65\nBBX 9 8 0 -1\nBITMAP\n"), "out.fnt",
+       "outside.bdf: line 6: glyph 'wide' reaches outside the 8x8 cell of the font"},
       {"broken.psf.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x01\x02", 12), "out.fnt",
        "broken.psf.gz: offset 12: the gzip data ends early"},
-      {"wide.bdf", bdf_with("STARTCHAR wide\nENCODING 65\nBBX 9 8 0 -1\nBITMAP\n"), "out.fnt",
-       "wide.bdf: line 6: glyph 'wide' is 9x8 pixels; glyph13 holds 8x8"},
+      {"wide.bdf", bdf_with("STARTCHAR wide\nENCODING 65\nBBX 17 8 0 -1\nBITMAP\n"), "out.fnt",
+       "wide.bdf: line 6: glyph 'wide' is 17x8 pixels; glyph13 holds 16x32"},
       {"hex.bdf", bdf_with("STARTCHAR A\nENCODING 65\nBBX 8 8 0 -1\nBITMAP\n00\n0G\n"), "out.fnt",
        "hex.bdf: line 11: '0G' is not a bitmap row of 8 pixels in hexadecimal"},
       {"open.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nSTARTCHAR A\nENCODING 65\n", "out.fnt",
@@ -85,9 +87,10 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
       {"text.png", "GIF89a", "out.fnt", "text.png: offset 0: not a PNG image (no PNG signature)"},
       {"count.h", "const unsigned char f[] = {1, 2, 3};\n", "out.fnt",
        "count.h: line 1: the array has 3 values, no whole number of 8-byte glyphs"},
-      {"row.txt", "= 65\n........\n..#.x...\n", "out.fnt", "row.txt: line 3: row 1 of code 65 is not eight '#' or '.'"},
+      {"row.txt", "= 65\n........\n..#.x...\n", "out.fnt", "row.txt: line 3: row 1 of code 65 is not 8 '#' or '.'"},
       {"twice.txt", glyph_a + "\n" + glyph_a, "out.fnt", "twice.txt: line 11: code 65 was given at line 1"},
-      {"rows.yaff", "0x41:\n    ........\n    ..@@....\n", "out.fnt", "rows.yaff: line 2: the glyph has 2 rows; glyph13 holds 8"},
+      {"rows.yaff", "0x41:\n    ........\n    ..@@....\n\n0x42:\n    ..@@....\n", "out.fnt",
+       "rows.yaff: line 6: the glyph has 1 row; the glyphs before it have 2"},
       {"value.gpl", "GIMP Palette\nName: x\n0 0 0\n1 2 256\n", "out.pal",
        "value.gpl: line 4: expected red, green and blue values 0-255"},
       {"cut.pal", "JASC-PAL\r\n0100\r\n4\r\n0 0 0\r\n", "out.gpl", "cut.pal: line 4: the file ends after 1 entry of 4"},
@@ -103,7 +106,7 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
       {"box.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 99999999999999999999 8 0 -1\n", "out.fnt",
        "box.bdf: line 2: FONTBOUNDINGBOX 99999999999999999999 is out of range (at most 16777216 either way)"},
       {"none.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 0\nENDFONT\n", "out.fnt", "none.bdf: no glyph in it (no STARTCHAR)"},
-      {"huge.txt", "= 99999999999999999999\n", "out.fnt", "huge.txt: line 1: expected '= CODE' with a decimal CODE 0-255"},
+      {"huge.txt", "= 99999999999999999999\n", "out.fnt", "huge.txt: line 1: expected '= CODE' with a decimal CODE 0-65535"},
       {"huge.yaff", "0x99999999999999999999:\n    ........\n", "out.fnt",
        "huge.yaff: line 1: '0x99999999999999999999' is not a codepoint label"},
       {"huge.pal", "JASC-PAL\r\n0100\r\n99999999999999999999\r\n", "out.gpl", "huge.pal: line 3: expected the number of colours"},

@@ -105,7 +105,7 @@ TEST_F(convert_foreign_inputs, an_8x16_rom_is_cut_to_the_8_rows_with_the_most_in
   write_bytes("vga.rom", rom);
   run_result r = convert("vga.rom out.fnt");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("the glyphs are 8x16; glyph13 holds 8 rows: pass --rows 8"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("out.fnt: the glyphs are 8x16; fnt holds 8 rows: pass --rows 8"), std::string::npos) << r.err;
   r = convert("vga.rom out.fnt --rows 8");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("kept rows 3 to 10"), std::string::npos) << r.err;

@@ -31,6 +31,7 @@ const option_entry option_entries[] = {
     {"--count", "N", "how many glyphs (96, 128, 256, 512)"},
     {"--first", "N", "the code of the first glyph"},
     {"--height", "N", "rows a glyph (8 with --offset or --count, else told by the size)"},
+    {"--width", "N", "pixels a row (8), in one byte, or two past 8"},
     {"--rows", "8", "keep 8 rows of taller glyphs"},
     {"--cut", "N", "with --rows 8, the first row kept"},
     {"--psf2", "", "write PSF2 rather than PSF1"},
@@ -161,7 +162,8 @@ bool value_option(const std::string& name, const std::string& value, parsed& p, 
   if (name == "--offset") return number_option(name, value, 0, largest_offset, o.offset, r);
   if (name == "--count") return number_option(name, value, 1, 512, o.count, r);
   if (name == "--first") return number_option(name, value, 0, 255, o.first, r);
-  if (name == "--height") return number_option(name, value, 1, 32, o.height, r);
+  if (name == "--height") return number_option(name, value, 1, max_glyph_height, o.height, r);
+  if (name == "--width") return number_option(name, value, 1, max_glyph_width, o.width, r);
   if (name == "--rows") return number_option(name, value, 8, 8, o.rows, r);
   if (name == "--cut") return number_option(name, value, 0, 31, o.cut, r);
   if (name == "--scale") return number_option(name, value, 1, 64, o.scale, r);
@@ -234,7 +236,7 @@ void settle_table(font_data& font, const options& opt, const format_entry& to, r
     note(r, source + ": has no Unicode table, so " + out_name(opt) +
                 " keeps its raw codes (--codepage 437 gives it code page 437's)");
   }
-  if (!font.has_unicode) font.unicode = {};
+  if (!font.has_unicode) font.unicode.assign(font.glyphs.size(), {});
 }
 
 std::string default_name(const options& opt) {
@@ -246,7 +248,7 @@ std::string default_name(const options& opt) {
 bool convert_font(const input& in, const options& read_opt, const options& write_opt, const format_entry& from,
                   const format_entry& to, std::string& out, report& r) {
   font_data font;
-  if (!from.read_font(in, read_opt, font, r)) return false;
+  if (!from.read_font(in, read_opt, font, r) || !keep_rows(font, read_opt, r)) return false;
   settle_table(font, write_opt, to, r);
   return to.write_font(font, write_opt, out, r);
 }
@@ -304,6 +306,16 @@ bool run_probe(const options& opt, report& r) {
   return found || fail(r, where(in) + ": nothing in it reads as an 8x8 font");
 }
 
+// The library's refusal, with the option of this program that would have made the font fit.
+std::string error_line(const report& r) {
+  switch (r.hint) {
+    case fit_hint::rows: return r.error + ": pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)";
+    case fit_hint::psf2: return r.error + ": pass --psf2";
+    case fit_hint::none: break;
+  }
+  return r.error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,7 +333,7 @@ int main(int argc, char** argv) {
   if (ok && p.opt.probe && !p.given.empty()) ok = fail(r, p.given[0] + " means nothing for --probe");
   if (ok) ok = p.opt.probe ? run_probe(p.opt, r) : convert(p, r);
   if (!ok) {
-    std::fprintf(stderr, "glyph13-convert: %s\n", r.error.c_str());  // the one line; notes of a failed run say nothing
+    std::fprintf(stderr, "glyph13-convert: %s\n", error_line(r).c_str());  // the one line; notes of a failed run say nothing
     return 1;
   }
   for (const std::string& n : r.notes) std::fprintf(stderr, "glyph13-convert: %s\n", n.c_str());
