@@ -77,6 +77,7 @@ class fresh_machine : public ::testing::Test {
  protected:
   void SetUp() override {
     headless_reset();
+    headless_echo_stdout(false);  // tests read the printed text from the machine
     font = nullptr;
     mouse_cursor = mouse_background = nullptr;
     std::fill(std::begin(palette), std::end(palette), 0);

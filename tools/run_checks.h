@@ -255,6 +255,7 @@ inline void observe(const replay_answer& previous) {
 
 // Before a run of the mode, with the font and palette files in place: what they hold is what they must hold.
 inline void start(replay_mode run_mode = replay_classic) {
+  headless_echo_stdout(false);  // the checks read the text the editor prints from the machine
   mode = run_mode;
   table = nullptr;
   polls = saves = 0;
