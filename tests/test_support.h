@@ -171,16 +171,12 @@ inline child_result run_in_child(const std::function<void(int)>& body) {
   return result;
 }
 
-// Runs the editor on the keys as a user who owns neither the files nor the folder (the folder
-// is opened to all first); as root, in a child that gives up root. What it printed.
+// Runs the editor on the keys, in a child, as a user without root's rights (the folder is opened to
+// all first): root's child gives up root. What it printed.
 inline std::string printed_by_unprivileged_run(const fs::path& folder, const std::vector<int16_t>& keys) {
-  if (geteuid() != 0) {
-    run_editor(keys);
-    return headless_printed();
-  }
   chmod(folder.c_str(), 0777);
   const child_result r = run_in_child([&keys](int out) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     run_editor(keys);
     const std::string& text = headless_printed();
     if (write(out, text.data(), text.size()) < 0) _exit(3);
