@@ -20,8 +20,8 @@ TEST_F(startup, a_missing_font_prints_its_message_on_the_text_screen_and_ends) {
   EXPECT_EQ(headless_unknown_releases(), 0);
 }
 
-// The editor as a program on the headless machine starts it (glyph13 built on that backend):
-// nothing has been set up, and what it prints goes to the process's standard output.
+// The editor started as a program on the headless machine (glyph13 built on that backend), with
+// nothing set up before it: what it prints goes to the process's standard output.
 TEST(startup_of_a_fresh_program, a_missing_font_is_said_on_standard_output_and_the_status_is_1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the test program run again from its start
   EXPECT_EXIT(

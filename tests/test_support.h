@@ -171,8 +171,9 @@ inline child_result run_in_child(const std::function<void(int)>& body) {
   return result;
 }
 
-// Runs the editor on the keys, in a child, as a user without root's rights (the folder is opened to
-// all first): root's child gives up root. What it printed.
+// Runs the editor on the keys in a child, without root's rights: run as root, the child gives
+// them up and is a user who owns neither the files nor the folder (the folder is opened to all
+// first). What it printed.
 inline std::string printed_by_unprivileged_run(const fs::path& folder, const std::vector<int16_t>& keys) {
   chmod(folder.c_str(), 0777);
   const child_result r = run_in_child([&keys](int out) {
