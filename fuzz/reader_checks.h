@@ -199,17 +199,16 @@ inline const bytes& default_file(const char* name) {
 }
 
 // Reads the script; when it is read and short, runs it on the default font and palette in the
-// current folder, its dumps going to dump_folder, with the soak's checks on the run.
-inline std::string check_replay_script(const uint8_t* data, size_t size, const std::string& dump_folder = "dumps") {
+// current folder with the soak's checks on the run, the editor's exit status among them.
+inline std::string check_replay_script(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
   if (!read_replay_script(text, error)) return names_a_line(error, text) ? "" : "a refusal without its line: " + error;
   if (!short_enough(text)) return "";
   for (const char* name : {"fnt8x8.fnt", "mode13h.pal"}) write_bytes(name, default_file(name).data(), default_file(name).size());
-  fs::create_directories(dump_folder);
+  fs::create_directories(run_checks::dump_folder);
   run_checks::start();
-  run_replay_script(dump_folder, run_checks::observe);
-  return run_checks::finish();
+  return run_checks::finish(run_replay_script(run_checks::dump_folder, run_checks::observe));
 }
 
 }  // namespace reader_checks

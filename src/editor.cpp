@@ -45,17 +45,49 @@ constexpr uint8_t arrow[cursor_bytes] = {
     1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // ---- Layout ----
-// The grid cells, the character map's cells and the colour map's swatches: drawing and the mouse's
-// hit tests both go through these.
+// The editing grid at the top left with the colour map below it, the character map at the top
+// right, and between them a column of buttons above the slider panel. The grid cells, the
+// character map's cells, the colour map's swatches, the buttons and the sliders: drawing and the
+// mouse's hit tests both go through these. Edges named "right" and "bottom" are the first column
+// or row past the area.
 
+constexpr int grid_cells = 8;     // a glyph's columns and rows, a grid cell each
 constexpr int grid_pitch = 16;    // a grid cell with its share of the lines between cells
+constexpr int grid_size = grid_cells * grid_pitch;  // the grid's width and height
 constexpr int map_left = 192;     // left edge of the character map
 constexpr int map_pitch = 8;      // a character map cell
 constexpr int map_columns = 16;
+constexpr int map_bottom = map_pitch * (glyph_count / map_columns);
 constexpr int swatch_width = 4;   // a colour map swatch
 constexpr int swatch_height = 8;
 constexpr int swatch_columns = 32;
-constexpr int color_map_top = 128;
+constexpr int color_map_top = grid_size;  // right below the grid
+constexpr int color_map_right = swatch_width * swatch_columns;
+constexpr int color_map_bottom = color_map_top + swatch_height * (256 / swatch_columns);
+constexpr int status_row = color_map_bottom;  // the status line under the colour map
+constexpr int column_left = grid_size;  // the column between the grid and the character map
+constexpr int buttons_top = 64;   // the first button's top row
+constexpr int button_height = 8;
+constexpr int button_count = 4;
+constexpr int column_text_left = column_left + 1;  // labels in the column, a pixel in from its edge
+
+// The top row of a button.
+constexpr int16_t button_top(int button) { return static_cast<int16_t>(buttons_top + button_height * button); }
+
+// The slider panel under the buttons, and in it the red, green and blue sliders, each 16 columns
+// right of the one before. A slider's bar shows its value v, 0-63, from its bottom row up to row
+// bottom - v, over the bar's seven columns.
+constexpr screen_box slider_panel = {column_left, color_map_top, 184, screen_height - 1};
+constexpr int slider_pitch = 16;
+constexpr int slider_most = 63;   // the highest value a bar shows
+constexpr int slider_bottom = 195;  // the row a bar of value 0 covers
+constexpr screen_box first_bar = {138, slider_bottom - slider_most, 144, slider_bottom};  // the red bar at 63
+
+// Slider k's bar at its highest value.
+constexpr screen_box slider_bar(int k) {
+  return {static_cast<int16_t>(first_bar.left + slider_pitch * k), first_bar.top,
+          static_cast<int16_t>(first_bar.right + slider_pitch * k), first_bar.bottom};
+}
 
 void fill_box(const screen_box& b) { _rectangle(fill_interior, b.left, b.top, b.right, b.bottom); }
 void outline_box(const screen_box& b) { _rectangle(border_only, b.left, b.top, b.right, b.bottom); }
@@ -75,19 +107,22 @@ void put_color_map() {
 
 void put_empty_grid_cells() {
   _setcolor(0);
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 8; ++j) fill_box(grid_cell(j, i));
+  for (int i = 0; i < grid_cells; ++i) {
+    for (int j = 0; j < grid_cells; ++j) fill_box(grid_cell(j, i));
   }
 }
 
+// Each slider's well is black one column right of its bar, and its frame one pixel around both:
+// the bar's left column keeps the panel's colour until a bar is drawn.
 void put_slider_panel() {
   _setcolor(4);
-  _rectangle(fill_interior, 128, 128, 184, 199);
+  fill_box(slider_panel);
   for (int s = 0; s < 3; ++s) {
+    const screen_box bar = slider_bar(s);
     _setcolor(0);
-    _rectangle(fill_interior, 139 + 16 * s, 132, 145 + 16 * s, 195);
+    _rectangle(fill_interior, bar.left + 1, bar.top, bar.right + 1, bar.bottom);
     _setcolor(7);
-    _rectangle(border_only, 137 + 16 * s, 131, 145 + 16 * s, 196);
+    _rectangle(border_only, bar.left - 1, bar.top - 1, bar.right + 1, bar.bottom + 1);
   }
 }
 
@@ -97,11 +132,19 @@ void put_labels() {
     const char* text;
   };
   const label labels[] = {
-      {129, 0, "font:"},     {129, 64, "[S]ave"},           {129, 72, "[L]oad"},
-      {129, 80, "Put Pal"},  {129, 88, "Get Pal"},          {129, 8, "x:  y:"},
-      {8, 192, "color is:"}, {192, 128, "total file space"}, {240, 136, "2048 bytes"},
-      {200, 144, "filename"}, {256, 152, font_file},         {192, 160, "palette file"},
-      {256, 168, palette_file}};
+      {column_text_left, 0, "font:"},
+      {column_text_left, button_top(button_save), "[S]ave"},
+      {column_text_left, button_top(button_load), "[L]oad"},
+      {column_text_left, button_top(button_put_palette), "Put Pal"},
+      {column_text_left, button_top(button_get_palette), "Get Pal"},
+      {column_text_left, 8, "x:  y:"},
+      {8, status_row, "color is:"},
+      {map_left, map_bottom, "total file space"},  // then lines of 8 rows under the character map
+      {240, map_bottom + 8, "2048 bytes"},
+      {200, map_bottom + 16, "filename"},
+      {256, map_bottom + 24, font_file},
+      {map_left, map_bottom + 32, "palette file"},
+      {256, map_bottom + 40, palette_file}};
   for (const label& l : labels) put_string(l.x, l.y, l.text, label_color, option_transparent);
 }
 
@@ -161,14 +204,25 @@ void run_plain_key_command() {
 namespace {
 
 // The slider under the pointer, 0 red, 1 green, 2 blue; -1 outside the three. A slider takes
-// clicks on rows 133-195 of its six left columns.
+// clicks on its bar's six left columns, from the bottom row (value 0) up to value 62.
 int slider_at(uint16_t mx, uint16_t my) {
-  if (my <= 132 || my > 195) return -1;
+  if (my <= first_bar.top || my > slider_bottom) return -1;
   for (int k = 0; k < 3; ++k) {
-    if (mx >= 138 + 16 * k && mx < 144 + 16 * k) return k;
+    if (mx >= slider_bar(k).left && mx < slider_bar(k).right) return k;
   }
   return -1;
 }
+
+// The value a click on row my of a slider gives.
+uint8_t slider_value_at(uint16_t my) { return static_cast<uint8_t>(slider_bottom - my); }
+
+// The pointer is on the colour map.
+bool in_color_map(uint16_t mx, uint16_t my) {
+  return mx < color_map_right && my >= color_map_top && my < color_map_bottom;
+}
+
+// The pointer is on the character map.
+bool in_char_map(uint16_t mx, uint16_t my) { return mx >= map_left && my < map_bottom; }
 
 // The column of buttons and sliders between the editing grid and the character map.
 void act_on_button_column(uint16_t mx, uint16_t my) {
@@ -184,7 +238,7 @@ void act_on_button_column(uint16_t mx, uint16_t my) {
     read_palette(palette_file);
     set_palette();
   } else if (const int k = slider_at(mx, my); k >= 0) {
-    palette[3 * current_color + k] = static_cast<uint8_t>(195 - my);  // row 195 gives 0, row 133 gives 62
+    palette[3 * current_color + k] = slider_value_at(my);
     set_palette();
   }
 }
@@ -193,16 +247,16 @@ void act_on_button_column(uint16_t mx, uint16_t my) {
 
 void act_on_pointer_region() {
   const uint16_t mx = mouse_x, my = mouse_y;
-  if (mx < 128 && my >= 128 && my < 192) {  // colour map
+  if (in_color_map(mx, my)) {
     current_color = color_at(mx, my);
     refresh_picture(current_font, current_color);
     refresh_char_map(current_color);
   } else if (in_grid(mx, my)) {
     font[current_font][grid_row_at(my)] ^= xor_mask[grid_column_at(mx)];
     refresh_picture(current_font, current_color);
-  } else if (mx >= 192 && my < 128) {  // character map
+  } else if (in_char_map(mx, my)) {
     current_font = character_at(mx, my);
-  } else if (mx >= 128 && mx < 192) {
+  } else if (mx >= column_left && mx < map_left) {
     act_on_button_column(mx, my);
   }  // the status line below the colour map and the text area below the character map do nothing
 }
@@ -318,7 +372,7 @@ uint8_t save(const char* filename) { return write_font(filename); }
 void set_screen() {
   gfxlib::_setvideomode(gfxlib::graphics_mode);
   _setcolor(4);
-  _rectangle(fill_interior, 0, 0, 127, 127);
+  _rectangle(fill_interior, 0, 0, grid_size - 1, grid_size - 1);
   put_color_map();
   put_empty_grid_cells();
   put_slider_panel();
@@ -332,8 +386,8 @@ void refresh_picture(uint8_t character, uint8_t color) {
   _setcolor(0);
   fill_box(char_map_cell(character));
   put_map_glyph(character, color, option_transparent);
-  for (int b = 0; b < 8; ++b) {
-    for (int a = 0; a < 8; ++a) {
+  for (int b = 0; b < grid_cells; ++b) {
+    for (int a = 0; a < grid_cells; ++a) {
       _setcolor((font[character][b] & xor_mask[a]) ? color : 0);
       fill_box(grid_cell(a, b));
     }
@@ -354,11 +408,12 @@ void refresh_char_map(uint8_t color) {
 void update_color_info(uint8_t color) {
   for (int k = 0; k < 3; ++k) {
     // A value above 63 is shown as 63: the bar fills the slider and nothing is drawn outside it.
-    const int v = std::min<int>(palette[3 * color + k], 63);
+    const int v = std::min<int>(palette[3 * color + k], slider_most);
+    const screen_box bar = slider_bar(k);
     _setcolor(static_cast<int16_t>(15 + 8 * k));
-    _rectangle(fill_interior, 138 + 16 * k, 195, 144 + 16 * k, 195 - v);
+    _rectangle(fill_interior, bar.left, bar.bottom, bar.right, bar.bottom - v);
     _setcolor(0);
-    if (v < 63) _rectangle(fill_interior, 138 + 16 * k, 194 - v, 144 + 16 * k, 132);
+    if (v < slider_most) _rectangle(fill_interior, bar.left, bar.bottom - 1 - v, bar.right, bar.top);
   }
 }
 
@@ -367,8 +422,8 @@ void update_status() {
   put_number_i(169, 0, current_font, label_color, option_opaque);
   put_number_i(145, 8, x, label_color, option_opaque);
   put_number_i(185, 8, y, label_color, option_opaque);
-  put_string(80, 192, "   ", 0, option_opaque);
-  put_number_i(80, 192, current_color, label_color, option_opaque);
+  put_string(80, status_row, "   ", 0, option_opaque);
+  put_number_i(80, status_row, current_color, label_color, option_opaque);
 }
 
 void put_cursor_box_and_marker() {
@@ -450,13 +505,14 @@ screen_box color_swatch(uint8_t color) {
           static_cast<int16_t>(top + swatch_height - 1)};
 }
 
-// The buttons are four rows of 8 pixels from row 64 down, across the column between grid and map.
+// The buttons are rows of button_height pixels from buttons_top down, across the column between
+// grid and map.
 int button_at(uint16_t mx, uint16_t my) {
-  if (mx < 128 || mx >= map_left || my < 64 || my >= 96) return -1;
-  return (my - 64) / 8;
+  if (mx < column_left || mx >= map_left || my < buttons_top || my >= button_top(button_count)) return -1;
+  return (my - buttons_top) / button_height;
 }
 
-bool in_grid(uint16_t mx, uint16_t my) { return mx < 128 && my < 128; }
+bool in_grid(uint16_t mx, uint16_t my) { return mx < grid_size && my < grid_size; }
 
 int grid_column_at(uint16_t mx) { return mx / grid_pitch; }
 int grid_row_at(uint16_t my) { return my / grid_pitch; }

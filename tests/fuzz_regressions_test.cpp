@@ -17,10 +17,6 @@ void check_every_input(const std::string& target, reader_check check) {
   }
 }
 
-std::string check_replay_script(const uint8_t* data, size_t size) {
-  return reader_checks::check_replay_script(data, size, "dumps");
-}
-
 class fuzz_regressions : public test::fresh_machine {};
 
 TEST_F(fuzz_regressions, font_file_inputs) { check_every_input("font_file_fuzz", reader_checks::check_font_file); }
@@ -29,6 +25,18 @@ TEST_F(fuzz_regressions, palette_file_inputs) {
   check_every_input("palette_file_fuzz", reader_checks::check_palette_file);
 }
 
-TEST_F(fuzz_regressions, replay_script_inputs) { check_every_input("replay_script_fuzz", check_replay_script); }
+TEST_F(fuzz_regressions, replay_script_inputs) {
+  check_every_input("replay_script_fuzz", reader_checks::check_replay_script);
+}
+
+// A folder where the font file should be: the check cannot put the default font there, and the
+// editor's start-up fails.
+TEST_F(fuzz_regressions, the_replay_script_check_reports_an_editor_that_ended_with_a_failing_status) {
+  std::filesystem::remove("fnt8x8.fnt");
+  std::filesystem::create_directory("fnt8x8.fnt");
+  const std::string script = "key 32\n";
+  EXPECT_EQ(reader_checks::check_replay_script(reinterpret_cast<const uint8_t*>(script.data()), script.size()),
+            "at keyboard poll 0: the editor ended with status 1");
+}
 
 }  // namespace

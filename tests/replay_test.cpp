@@ -43,6 +43,16 @@ TEST_F(replay, a_missing_script_is_status_2) {
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
 }
 
+TEST_F(replay, dumps_go_to_the_out_folder_made_when_missing_and_without_it_to_the_current_folder) {
+  std::ofstream("script.txt") << "dump here\n";
+  const std::string replay = std::string(GLYPH13_REPLAY) + " script.txt";
+  ASSERT_EQ(test::run_command(replay).status, 0);
+  EXPECT_TRUE(fs::exists("here.png") && fs::exists("here.raw"));
+  ASSERT_EQ(test::run_command(replay + " --out new/folder").status, 1);  // one folder is made, not a path
+  ASSERT_EQ(test::run_command(replay + " --out new").status, 0);
+  EXPECT_TRUE(fs::exists("new/here.png") && fs::exists("new/here.raw"));
+}
+
 TEST_F(replay, a_dump_writes_the_picture_as_png_and_raw_with_the_colour_registers) {
   ASSERT_EQ(run("dump start\n").status, 0);
   const std::vector<uint8_t> raw = file_bytes("out/start.raw");

@@ -163,7 +163,7 @@ TEST_F(safe_save, a_file_the_user_may_not_write_is_refused_and_stays_as_it_was) 
   chmod("mode13h.pal", 0);
   EXPECT_EQ(test::printed_by_unprivileged_run(folder_, {'x', 'p'}),
             "Unable to open mode13h.pal for read.\nUnable to open palette file for write.");
-  chmod("mode13h.pal", 0644);  // readable again, to compare
+  chmod("mode13h.pal", 0644);  // for the test to read it back, as a user other than root too
   EXPECT_EQ(file_bytes("fnt8x8.fnt"), old_font);
   EXPECT_EQ(file_bytes("mode13h.pal"), old_palette);
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});

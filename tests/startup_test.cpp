@@ -20,6 +20,20 @@ TEST_F(startup, a_missing_font_prints_its_message_on_the_text_screen_and_ends) {
   EXPECT_EQ(headless_unknown_releases(), 0);
 }
 
+// The editor started as a program on the headless machine (glyph13 built on that backend), with
+// nothing set up before it: what it prints goes to the process's standard output.
+TEST(startup_of_a_fresh_program, a_missing_font_is_said_on_standard_output_and_the_status_is_1) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the test program run again from its start
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // what the program says is read from standard error
+        std::filesystem::current_path(GLYPH13_SOURCE_DIR "/tests");  // a folder without fnt8x8.fnt
+        std::exit(editor_main());
+      },
+      ::testing::ExitedWithCode(1), "^Unable to open fnt8x8\\.fnt for read\\.\n$");
+}
+
 TEST_F(startup, a_failed_allocation_ends_before_the_graphics_mode_and_frees_what_was_allocated) {
   struct failure_case {
     long allocation;

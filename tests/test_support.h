@@ -77,6 +77,7 @@ class fresh_machine : public ::testing::Test {
  protected:
   void SetUp() override {
     headless_reset();
+    headless_echo_stdout(false);  // tests read the printed text from the machine
     font = nullptr;
     mouse_cursor = mouse_background = nullptr;
     std::fill(std::begin(palette), std::end(palette), 0);
@@ -170,17 +171,13 @@ inline child_result run_in_child(const std::function<void(int)>& body) {
   return result;
 }
 
-// Runs the editor on the keys as a user who owns neither the files nor the folder (the folder
-// is opened to all first); as root, in a child that gives up root. What it printed in this run.
+// Runs the editor on the keys in a child, without root's rights: run as root, the child gives
+// them up and is a user who owns neither the files nor the folder (the folder is opened to all
+// first). What it printed.
 inline std::string printed_by_unprivileged_run(const fs::path& folder, const std::vector<int16_t>& keys) {
-  headless_reset();
-  if (geteuid() != 0) {
-    run_editor(keys);
-    return headless_printed();
-  }
   chmod(folder.c_str(), 0777);
   const child_result r = run_in_child([&keys](int out) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     run_editor(keys);
     const std::string& text = headless_printed();
     if (write(out, text.data(), text.size()) < 0) _exit(3);

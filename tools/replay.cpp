@@ -1,6 +1,6 @@
 // glyph13-replay [--extended] SCRIPT [--out DIR], or --help, or --version: runs the editor (the classic mode, or with
 // --extended the extended mode) on the headless machine, with keyboard, mouse and clock taken
-// from a script, and writes dumps of the picture.
+// from a script, and writes dumps of the picture. The text the editor prints goes to standard output.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless.h"
 #include "replay_script.h"
 
 namespace {
@@ -67,6 +66,5 @@ int main(int argc, char** argv) {
   std::string error;
   if (!read_replay_script(text.str(), error)) fail(2, std::string(script_name) + ":" + error);
   if (mkdir(out_folder.c_str(), 0777) != 0 && errno != EEXIST) fail(1, "cannot make " + out_folder + ": " + std::strerror(errno));
-  headless_echo_stdout(true);
   return run_replay_script(out_folder, nullptr, extended ? replay_extended : replay_classic);  // the editor's status
 }

@@ -6,8 +6,8 @@
 // the font and the palette at each save of the palette) and see after every command that memory
 // holds the file after each load of it. A save or load that reports a failure must leave the file
 // or memory as it was, and one may fail only where a file operation was made to fail. After the
-// run, run_checks::finish sees that the program left through its normal path, that it took no
-// block after start-up and that no save left a temporary file behind.
+// run, run_checks::finish sees that the program left through its normal path with status 0, that
+// it took no block after start-up and that no save left a temporary file behind.
 #pragma once
 
 #include <fcntl.h>
@@ -38,6 +38,7 @@ inline long start_allocations = 0;    // blocks handed out by the first poll
 inline std::string problem;           // the first thing found wrong; empty while all is well
 inline long failing_operation = -1;   // the file operation (counted from the reset) made to fail
 inline long saves = 0;                // saves that put new contents in place in this run
+inline const char dump_folder[] = "dumps";  // where the dumps of a checked run go, in the current folder
 
 inline void note(const std::string& what) {
   if (problem.empty()) problem = "at keyboard poll " + std::to_string(polls) + ": " + what;
@@ -255,6 +256,7 @@ inline void observe(const replay_answer& previous) {
 
 // Before a run of the mode, with the font and palette files in place: what they hold is what they must hold.
 inline void start(replay_mode run_mode = replay_classic) {
+  headless_echo_stdout(false);  // the checks read the text the editor prints from the machine
   mode = run_mode;
   table = nullptr;
   polls = saves = 0;
@@ -277,8 +279,9 @@ inline bool temporary_file_left() {
   return false;
 }
 
-// After run_replay_script returned: the first problem of the run, or empty.
-inline std::string finish() {
+// After run_replay_script returned status: the first problem of the run, or empty.
+inline std::string finish(int status) {
+  if (status != 0) note("the editor ended with status " + std::to_string(status));
   if (polls == 0) note("the editor never polled the keyboard");
   if (headless_graphics_mode()) note("the graphics mode is still on at the end");
   if (headless_mode_entries() != 1) note("the graphics mode was entered " + std::to_string(headless_mode_entries()) + " times");

@@ -310,9 +310,7 @@ void run_one(const std::string& script, const default_files& defaults, replay_mo
   state.script_faults = 0;
   saves_seen = 0;
   durability_log.clear();
-  const int status = run_replay_script("dumps", observe, mode);
-  if (status != 0) fail("the editor ended with status " + std::to_string(status));
-  const std::string problem = run_checks::finish();
+  const std::string problem = run_checks::finish(run_replay_script(run_checks::dump_folder, observe, mode));
   if (!problem.empty()) fail(problem);
   state.saves += run_checks::saves;
 }

@@ -1,6 +1,7 @@
 // The headless machine: the picture and the colour registers stay in memory, keys and the clock
 // come from the caller, and nothing from the outside world changes a run. The retrace bit flips
-// on every read, so a wait for the retrace always ends at once.
+// on every read, so a wait for the retrace always ends at once. Console text goes to standard
+// output, as from any program, unless the caller turns that off to read it with headless_printed.
 #include "headless.h"
 
 #include <cstdio>
@@ -27,7 +28,7 @@ uint64_t clock_ms = start_of_clock_ms;
 bool recording_mouse_calls = false;
 std::vector<mouse_call> mouse_calls;
 bool retrace = false;
-bool echo = false;
+bool echo = true;
 std::string printed;
 int mode_entries = 0;
 int dac_uploads = 0;

@@ -16,7 +16,8 @@ void headless_set_key_source(key_poll kbhit_hook, key_poll getch_hook);  // repl
 void headless_advance_clock(uint32_t milliseconds);  // moves the wall clock on
 void headless_set_pointer(uint16_t x, uint16_t y, uint16_t buttons);  // pointer pixel and button word,
                                            // reported to the mouse driver at once
-void headless_echo_stdout(bool echo);      // also write console text to the process's standard output
+void headless_echo_stdout(bool echo);      // console text also goes to the process's standard output
+                                           // (on at start; a reset leaves it as it is)
 
 void headless_fail_allocation(long index);  // allocation number index (0 = the next) returns null
 long headless_allocations();               // blocks handed out since the reset
