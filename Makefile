@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README:
 #   make run   install what is missing, build, and start the editor in run/
 #   make test  install what is missing, build normally and with sanitizers, and run every test;

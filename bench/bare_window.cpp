@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bare_window: the least an SDL2 program needs to show what the editor shows, as a reference for
 // the editor's memory. It opens a 960x600 window with a renderer made the way the editor makes
 // one, and presents one 320x200 streaming ARGB8888 texture about 70 times a second, filling it

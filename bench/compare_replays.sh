@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs two builds of glyph13-replay on the same scripts, each in a fresh folder holding the default
 # font and palette, and compares what they leave: standard output and error, the exit status, the
 # font and palette files and every dump. A change that should leave the editor as it was must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures every drawing routine on the same pixels against the memory limit (memset or memcpy of
 // the same bytes in the same rows) and against what a user would pick instead: SDL2 on an 8-bit
 // surface over the very same frame buffer. Also one polling pass and one key turn of the editor

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures glyph13-convert --probe on a 10 MiB blob: random bytes with a Debian console font at an
 # odd offset in the middle, as a dump of a whole ROM or disk image holds one. Prints the probe's
 # best line and the time it took.

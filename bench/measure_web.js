@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's figures for docs/figures.md, measured in headless chromium on this machine (make bench-web):
 // page weight, time from navigation to the first picture, key to changed canvas, and the canvas
 // uploads of an idle page, without and with visible colour cycling. It asserts nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the editor in a real SDL2 window on its own virtual X display:
 #  - idle processor time over 10 s, as a percentage of one core, while colours 252-255 cycle
 #    unseen (all black, as in the default palette) and then visibly (four different colours);

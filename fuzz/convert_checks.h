@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets of glyph13-convert's readers do with one input, shared with the converter's
 // regression test: each check reads the bytes with one family of readers, under a few sets of
 // options, and returns what it found wrong, or an empty string. Beyond the sanitizers' word, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target does besides its check: work in a scratch folder of its own, and turn a
 // problem its check found into a finding.
 #pragma once

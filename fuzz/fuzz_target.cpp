@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A libFuzzer target: every input goes to one check, GLYPH13_FUZZ_CHECK from the header
 // GLYPH13_FUZZ_CHECKS, in a scratch folder of the target's own; a problem it finds is a finding.
 // The build makes one program of this file for each reader family (see CMakeLists.txt here).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets do with one input, shared with the regression test that replays every
 // input they ever found and their seed corpus: each check feeds the bytes to one of the editor's
 // readers in the current folder and returns what it found wrong, or an empty string. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inputs the regression tests give a fuzz target's check: every file that once made the
 // target fail (tests/regressions/TARGET/) and its seed corpus (fuzz/corpus/TARGET/).
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target built in BUILD/fuzz for SECONDS seconds, all at once, each on its own copy
 # of its seed corpus fuzz/corpus/TARGET (in BUILD/fuzz-corpus/TARGET, kept between runs so that
 # later runs start where earlier ones stopped), and prints the executions per target. Findings go to

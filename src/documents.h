@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended mode's files by name: a font or a palette in any format glyph13-convert reads, kept
 // with everything the file holds beside them, and written back in the file's own format. The glyphs
 // travel as a .fnt holds them (2048 bytes), the palette as a .pal holds it (768 bytes of 0-63).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor: start-up, the editor loop, the screen layout, the views, the keyboard and mouse
 // commands, the memory and font-file entries of the commands, and the built-in mouse cursor.
 #pragma once

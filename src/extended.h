@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended mode: the classic editor's screen and keys, with the editing a font designer
 // expects: a click flips a pixel once and a drag paints, undo and redo, a mark for unsaved work
 // and a question before it is lost, glyph transforms, and a help page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font store and the glyph output: the glyph table, the font file, and drawing glyphs,
 // strings and decimal numbers into the screen.
 #pragma once

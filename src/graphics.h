@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing images into the screen: rectangular images drawn and read back, clipped at the edges.
 #pragma once
 

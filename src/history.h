@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended mode's undo history: the glyph table and the palette as they were after each
 // change, in a ring whose memory is taken at start-up.
 #pragma once

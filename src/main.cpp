@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph13: the font editor in a window. Without arguments it is the classic editor, exactly as it
 // always was, on fnt8x8.fnt and mode13h.pal in the current folder; --extended [FONT [PALETTE]]
 // starts the extended mode, made for drawing fonts, on files in any format glyph13-convert reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse: the driver interface with the mouse state, and the software mouse cursor.
 #pragma once
 

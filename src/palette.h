@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 256 display colours: the table in memory, the palette file and the upload into the
 // display's colour registers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text at a text position of the console, through the graphics library and standard output.
 #pragma once
 

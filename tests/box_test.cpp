@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filled and outlined boxes written straight into the screen.
 #include <random>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of glyph13: no arguments is the classic editor, --extended the extended mode;
 // --help and --version print and succeed; anything else is a one-line error with status 2.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended mode's table of commands: every row names its keys and says what they do, the help
 // page holds every row at any count of rows, and the manuals' tables of the mode's keys (the
 // README, the man page, the web page) say row for row what the table says.

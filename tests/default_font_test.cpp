@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default font as the build makes it: every character of code page 437 but the three blanks
 // has a glyph of its own, and the box-drawing and block characters join their neighbours.
 #include <array>

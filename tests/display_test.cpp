@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display services the editor draws with: the graphics mode, rectangles, the colour registers,
 // the retrace bit, and console text shown on the picture.
 #include "platform/vga_palette.h"

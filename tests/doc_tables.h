@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tables of the README, the man pages and the web page as rows of plain words, so that the
 // tests can hold them to each other and to the programs' own tables. Each reader takes the lines
 // of one part of a file (section_lines) and gives each row as "FIRST COLUMN | SECOND COLUMN".

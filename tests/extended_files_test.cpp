@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended mode on files given by name, in any format glyph13-convert reads: each is saved back
 // in its own format with what it held beside the glyphs; what cannot be read ends the start with
 // the converter's message and status 1; the status area shows the names. Run through the replay

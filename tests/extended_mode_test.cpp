@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended mode end to end: strokes of the mouse, undo and redo, the unsaved marks and the
 // question before leaving, the glyph transforms and the help page, run through glyph13-replay
 // --extended (or the same runner in this process, to count blocks and file operations) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every allocation of start-up and every file operation of the file routines made to fail in
 // turn: the right message, the right result, every block released, and no file lost.
 #include "test_support.h"

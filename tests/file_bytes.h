@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole file as bytes: the one reader the tests, the converter's tests and the fuzz checks share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Strange font and palette files on disk at start-up: missing, a folder, a symlink, too short,
 // too long, unreadable. The editor says what it can, and no file changes unless the user saves.
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The source folders are floors, each built on the ones below only: the library (lib/) on nothing of
 # ours, the editor (src/) on the library, the programs (tools/, bench/, fuzz/, web/) on both. Every
 # quoted include of a floor must name a header of that floor or of one below it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font file: 2048 bytes of glyphs in code order, read with the short- and long-file rules,
 // and saved so that a failed save never destroys the file that was there.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's readers on every input a fuzz target found a problem with and on their seed
 // corpus, through the very checks the fuzz targets make (fuzz/reader_checks.h).
 #include "../fuzz/reader_checks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing glyphs, strings and decimal numbers into the screen in the three drawing modes.
 #include <random>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The undo history: whole states of the glyph table and the palette in a ring taken at start-up;
 // a step only for a real change, undo and redo give back exactly what was there, and the ring
 // keeps history_steps steps, forgetting the oldest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangular images drawn into the screen and read back, clipped at the four edges.
 #include "graphics.h"
 #include "test_support.h"

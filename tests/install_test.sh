@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install lays the files out in the folders a Linux desktop looks in
 # (tests/installed_files.txt), as a user does into their home folder: with the prefix ~/.local,
 # twice. The desktop entry's Exec is the launcher of this install, which seeds

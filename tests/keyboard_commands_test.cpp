@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every keyboard command, run through the whole editor with a list of keys.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man pages carry the README's tables of keys and mouse regions and the replay runner's table of
 // script lines as tagged lists, and explain each option of the programs; these tests hold
 // them to those documents and to the programs' --help, so that none falls behind.

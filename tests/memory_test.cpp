@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyph table and every block the program allocates: created blank, released exactly.
 #include <algorithm>
 

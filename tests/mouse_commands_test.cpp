@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything by mouse: each region and bound of the screen, run through glyph13-replay and
 // checked on its dumps and files.
 #include "test_support.h"

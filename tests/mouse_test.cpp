@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver interface, seen through the headless driver's record of calls, and the
 // software cursor.
 #include "graphics.h"

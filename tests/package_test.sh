@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the Debian packages as a user gets them: what each holds (tests/installed_files.txt),
 # what each depends on (the tools package on neither SDL nor X11), lintian, the desktop entry, the
 # AppStream metainfo, the icons and the hardening of the programs; then, from the packages

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours cycling by the clock, and dimming the palette.
 #include "test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The palette: its 768-byte file, and its upload into the colour registers at a retrace.
 #include "test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph13-replay end to end: the script's lines, how the runner keeps its place in them, and the
 // dumps it writes, checked against the real program's picture.
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 16x16 sprites turned by the step tables, inside, outside or without a clip window.
 #include <random>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Images stored as runs of one colour, 16 pixels to a row.
 #include <random>
 

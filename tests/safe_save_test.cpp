@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The safe save against the world outside: saves cut short by signals, stale temporary files,
 // files the user may not write, FIFOs and devices, owners, hard links, and the exit statuses of
 // the programs that save.

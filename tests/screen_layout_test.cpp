@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's fixed screen: grid, colour map, slider panel, character map and labels.
 #include "test_support.h"
 

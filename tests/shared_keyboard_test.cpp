@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared keyboard of the window and the page: keys to keystrokes through its table, the
 // keyboard buffer as getch reads it, and the close request.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and the way out: failures before the graphics mode, the missing palette's wait, the
 // first redraw, and ESC.
 #include "platform/vga_palette.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers of the tests: a fresh headless machine, a temporary working folder with the
 // default font and palette, and runs of the whole editor with a list of keys.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The views that follow the editor state: grid, map cells, sliders, status fields, cursor box,
 // colour marker and character highlight.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the window test, the package test and bench/measure_window.sh (sourced): polling, a
 # virtual X display of our own, and the clean-up at the end.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the editor in a real SDL2 window on a virtual X display and drives it with keys typed through
 # XTEST: the picture must appear in the window through the default colours, a space must set pixel
 # (0,0) of glyph 0, clicks and a drag through XTEST must pick a colour, pick a character and move

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build step: turns the drawn default font (a text file of '#' and '.' rows) into the editor's
 // default font file, writes the default palette file with the VGA's own colours, and writes the
 // console font that the platform layer draws console text with.

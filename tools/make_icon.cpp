@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build step: draws the program's icon from one letter of the default font, each font pixel a
 // square in the default palette's colours on a tile, as PNG pictures of the given sizes and as one
 // SVG picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph13-replay [--extended] SCRIPT [--out DIR], or --help, or --version: runs the editor (the classic mode, or with
 // --extended the extended mode) on the headless machine, with keyboard, mouse and clock taken
 // from a script, and writes dumps of the picture. The text the editor prints goes to standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replay scripts: reading them, and running the editor on the headless machine with keyboard,
 // mouse and clock taken from one. See docs/replay.md for the script's lines and how the runner keeps
 // its place in them.

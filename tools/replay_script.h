@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replay scripts: keyboard, mouse and clock for the editor on the headless machine.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks on one whole run of the editor on the headless machine, shared by the soak and the
 // replay script fuzz target. The observer, called at every keyboard poll and read, sees that the
 // glyph table and its 256 pointers stay where start-up put them, that the font and palette files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]: runs the whole editor
 // (the classic mode, or with --extended the extended mode) on random replay scripts of a few
 // thousand input events each until N events (default 1,000,000) have run, in a temporary folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zlib's and libpng's part that glyph13-convert uses (zlib.h, png.h here), in the web page over
 // the browser's own codecs: gzip through its compression streams, PNG through its image decoder
 // and a canvas's encoder. The browser answers asynchronously; the converter waits for it through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of libpng's simplified interface that glyph13-convert calls, for its build in the web
 // page, where there is no libpng: pictures decoded and encoded by the browser's own image codecs
 // (codecs.cpp). Only what the converter uses is here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of zlib's interface that glyph13-convert calls, for its build in the web page, where
 // there is no zlib: gzip data packed and unpacked whole by the browser's own compression streams
 // (codecs.cpp), and the CRC-32. Only what the converter uses is here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BDF 2.1, the X11 bitmap font format: pure ASCII, one STARTCHAR block per glyph, bitmap rows
 // in hexadecimal with the leftmost pixel in the high bit. A glyph's ENCODING is its Unicode
 // character (code page 437, or the font's own Unicode table), or with --codepage none the code itself.

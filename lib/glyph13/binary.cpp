@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary font formats: the editor's .fnt, headerless raw fonts as ROM dumps and DOS tools keep
 // them, and the Linux console's PSF1 and PSF2 with their Unicode tables.
 #include <algorithm>

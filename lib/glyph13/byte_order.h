@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers of several bytes as files keep them, shared by the formats and the browser's codecs.
 #pragma once
 

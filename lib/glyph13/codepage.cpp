@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437, the IBM PC's character set, as the Unicode characters its 256 glyphs draw: the
 // Unicode table of a font that carries none, and the codes of BDF and yaff glyphs named by
 // Unicode. Codes 1-31 and 127 are the PC's pictures (smileys, card suits, arrows), not controls.

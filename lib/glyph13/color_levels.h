@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour levels: the VGA's colour registers hold 6 bits a channel, a modern display takes 8. The
 // window, the replay dumps and the converter's palettes all expand them the same way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawn 8x8 font as data, made by make_defaults from the default font at build time: the
 // platform layer shows console text in it, and the probe compares candidate glyphs with it.
 #pragma once

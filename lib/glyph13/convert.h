@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph13-convert: the font and palette held in memory between reading one format and writing
 // another, the options, and the readers and writers of each format.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File streams over the C library and POSIX. Replacing a file writes a temporary file beside the
 // target and renames it into place only when every byte is on disk, so a failed save never
 // destroys the file that was there. Where the file system allows it the temporary file has no

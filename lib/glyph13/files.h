@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer: file streams over the C library and POSIX, with the safe replace that never
 // destroys the old file. It stands alone, without the emulated machine, so that tools link it by
 // itself; tests can make its operations fail one by one through the fault check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font and the palette as the library holds them, whatever file they came from or go to, and
 // the bit operations on glyph rows that every format and the editor share.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formats glyph13-convert reads and writes, and how a file's name or first bytes tell which
 // one it holds; shared by glyph13-convert and the editor's extended mode.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font model's own operations, glyph bits in the orders other programs keep them, fitting a
 // font to what a format holds, and the small text helpers the text formats share.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // C and C++ headers: an array of glyphs, 8x8 ones of 8 bytes in one of four layouts, others of
 // their rows one after the other, each glyph drawn in '#' and '.' in a comment above it. The header
 // names its glyphs' size and its layout in comments, which reading it back uses (the layout when

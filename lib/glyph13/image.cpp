@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG pictures through libpng: the font as a sheet of cells 16 to a row, one for each glyph (code
 // 16·row + column), 16x16 cells of 8x8 pixels unless our own sheet records other cells, and the
 // palette as a swatch of 16x16 squares (entry 16·row + column).

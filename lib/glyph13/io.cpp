@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the input whole (a file or standard input, unpacked when it is gzip data) and writing the
 // output through the platform layer's safe replace, so that nothing is written unless the whole
 // conversion succeeded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Palettes: the editor's 768 bytes of 6-bit values, and GIMP's and Paint Shop Pro's text files of
 // 8-bit values. 6 bits become 8 as v·255/63 rounded, 8 become 6 as the nearest 6-bit value, so
 // that every 6-bit value comes back unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --probe: how a headerless blob could hold 8x8 glyphs. Every byte where glyph 0 could start is
 // tried first by a cheap statistic (how the ink counts of its letters and digits go together with
 // those of the default font drawn for glyph13), and the best few places, with their neighbours a

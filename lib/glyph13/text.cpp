@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The human-readable fonts: the editor's own text grid (the format of assets/fnt8x8.txt: "= CODE"
 // and a row of '#' and '.' for each pixel row) and yaff (labels ending in ':' and indented rows of
 // '@' and '.'). The first glyph tells the size of all of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend contract: what the shared part of the platform layer and a backend give each other.
 // Only files in src/platform include this header.
 //

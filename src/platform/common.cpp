@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of the platform layer that both backends share: the frame buffer, the graphics library's
 // drawing, the colour registers, the input status port, interrupt masking and the console text.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zero-filled memory for every backend, counted so that tests can see every block come back, and
 // the faults tests ask for: the k-th allocation or the k-th file operation fails as it would on a
 // machine out of memory or with a full disk. Nothing fails until a test asks for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless machine: the picture and the colour registers stay in memory, keys and the clock
 // come from the caller, and nothing from the outside world changes a run. The retrace bit flips
 // on every read, so a wait for the retrace always ends at once. Console text goes to standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tests and the replay runner can do with the headless machine: feed keys and the clock,
 // fail an allocation, and look at the display, the colour registers and the printed text.
 #pragma once

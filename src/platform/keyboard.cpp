@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC keyboard's shared part: the table from keys to keystrokes, the keyboard buffer, the
 // close request and the shift state (keyboard.h).
 #include "keyboard.h"

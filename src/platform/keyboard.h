@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC keyboard, once for every backend: the keys a backend reports, by a key identity of its
 // own, become keystrokes through one table, in the keyboard buffer as the BIOS keeps it; a
 // request to close makes every read ESC. A backend translates its native keys into pc_key and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver, as a DOS program reaches it through interrupt 33h. Backends report where the
 // pointer is and which buttons are down; the driver keeps the position within its range, answers
 // the program's calls, and calls the program's event handler for the events of its mask, between

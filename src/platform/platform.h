@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine the editor runs on: the 320x200, 256-colour display with its frame buffer and colour
 // registers, the graphics library, the keyboard, the clock, the input status port, interrupt masking,
 // zero-filled memory, file streams and standard output. One backend is linked in: SDL2 for a real

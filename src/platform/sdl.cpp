@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 machine: the 320x200 picture is shown in a desktop window, scaled by whole numbers with
 // square pixels, through the colour registers as a VGA shows it; the window's keys go to the
 // shared keyboard as the PC's keys; the input status port follows an emulated 70 Hz display whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kbhit and getch of the machines a person types on (the window, the page): keystrokes from the
 // shared keyboard buffer (keyboard.h), waiting through the backend (backend.h). Before the
 // display opens and after it closes there is no keyboard to read: ESC is always waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vga_palette.h"
 
 #include <cstring>

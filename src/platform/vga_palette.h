@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours every VGA loads into its colour registers when the 256-colour mode is entered.
 #pragma once
 

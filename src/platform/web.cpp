@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser machine: the 320x200 picture is shown on the page's canvas through the colour
 // registers, as a VGA shows it; the page's keys go to the shared keyboard as the PC's keys and its
 // pointer becomes mouse positions; the font and palette live in the browser's persistent

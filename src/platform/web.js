@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JavaScript half of the browser machine (web.cpp), run inside the module before the program:
 // the canvas, the keyboard and pointer events, the waits of the editor's loop, and the folder of the
 // editor's files in the browser's persistent storage (Emscripten's IDBFS), seeded with the default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A JavaScript library of the browser machine (web.cpp), linked in place of Emscripten's own
 // fd_sync: that one waits for the browser's storage but then reports success even when the storage
 // refused (the error code it hands back is lost on the way), so a save the browser refused would

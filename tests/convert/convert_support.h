@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers of the converter's tests: a fresh folder for each test, runs of glyph13-convert
 // and of other programs with their exit status and output, files as bytes, fonts to convert, and
 // an independent reader of PSF files to judge the converter's output by.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real fonts not written by us: the 8x8 console fonts of Debian's console-setup-linux convert to
 // fnt and back with every bitmap intact, and PSF, yaff, PSF2 and BDF carry their Unicode tables;
 // with console-data's 8x8 fonts, BDF goes there and back exactly, and a font without a table keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad inputs and bad options: each gets one line naming the file, the offset or line, and what was
 // wrong, and exit status 1, and the output file is left as it was. What a format cannot hold is
 // said in a note, and the conversion goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sheet of the default font that docs/files.md shows: made by the converter, 16×16 characters
 // at 4×, and still the font the build makes, so that the docs show the font people get.
 #include "convert_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs written by other hands than ours: a BDF with tight glyph boxes, unencoded glyphs and a
 // registry of the font's own, a yaff with comments, properties, tags and character labels, a C header
 // of 128 glyphs in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formats table has one row per format, and what else names the formats follows it: each row's
 // name endings and first bytes tell it, the page's Download menus offer the rows that say so, each
 // row is read by a fuzz family that has a fuzz target and a seed corpus, and the man page and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph13-convert's readers on every input a fuzz target found a problem with and on their seed
 // corpus, through the very checks the fuzz targets make (fuzz/convert_checks.h).
 #include "../../fuzz/convert_checks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs of every size from 1x1 to 16x32 stay whole: each format that carries a size gives the
 // same glyphs back, byte for byte, narrow ones stay narrow, and a font that does not fit an output
 // is one line naming its size and the option that makes it fit, with nothing written.

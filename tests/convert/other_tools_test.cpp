@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our output as other programs read it, and theirs as we read it: FreeType loads our BDF and draws
 // each glyph as we wrote it, and we place the glyphs of BDFs made by otf2bdf and pcf2bdf, and of
 // BDFs written in their and FontForge's styles, where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --probe on headerless blobs: the Debian console fonts stored MSB-first, LSB-first and by
 // columns, a font behind a header, a font of printable ASCII alone, and data that is no font.
 #include "glyph13/convert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The examples of glyph13-convert in the docs (the README and every page of docs/, the converter's
 // guide among them), each run exactly as written (the program's name aside) in a folder holding the
 // files they name: every one succeeds, and the ROM example gives the font that sits in the ROM at

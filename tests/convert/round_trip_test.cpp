@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round trips that lose nothing: fnt to every font format and back gives the same 2048 bytes, and
 // pal to every palette format and back the same 768 bytes, for the default files and for files
 // with every bit at random. "Every format" is every row of the formats table: a row without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: Debian's chromium through puppeteer-core, the page served on
 // 127.0.0.1, the canvas read back as palette indices, and glyph13-replay runs of the same inputs.
 'use strict';

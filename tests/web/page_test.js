@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in a real browser, used as a person would: keys typed and clicks made through the
 // browser's input API, the canvas read back and compared pixel for pixel with glyph13-replay
 // runs of the same inputs.

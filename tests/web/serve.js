@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static server for the page's folder, on 127.0.0.1 only: `node serve.js FOLDER [PORT]` prints the
 // address; the browser tests start it on a free port through serve().
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph13-convert INPUT OUTPUT [options]: converts between the editor's font and palette files and
 // the formats other tools and devices use. glyph13-convert --probe FILE: how a blob could be read.
 //
