@@ -25,7 +25,8 @@ namespace glyph13 {
 
 enum class format {
   unknown, fnt, raw, psf, bdf, png, h, yaff, txt,  // fonts
-  pal, gpl, jasc, swatch                            // palettes
+  pal, gpl, jasc, swatch,                           // palettes
+  u8x8, gfx, glcdfont, mpy, charset                 // fonts: display libraries' sources, 8-bit machines' charsets
 };
 
 enum class bit_order { msb, lsb };     // which bit of a byte is the leftmost (or top) pixel
@@ -47,6 +48,10 @@ struct options {
   bool grid = false;                    // png: lines between the cells
   std::optional<bool> dark_ink;         // png: --ink dark (true) or light; unset, the sheet tells
   std::string name;                     // h: the array; bdf, yaff, gpl: the font or palette name
+  bool proportional = false;            // gfx, mpy: each glyph as wide as its ink
+  std::optional<long> baseline;         // gfx, mpy: the cell row the baseline runs under
+  std::string machine;                  // charset: c64, atari, zx, msx or cpc
+  std::optional<long> load_address;     // charset, c64: the two bytes before the glyphs
 };
 
 // ---- Reports ------------------------------------------------------------------------------------
@@ -169,6 +174,19 @@ uint8_t eight_to_six(uint8_t v);   // the nearest 6-bit value
 // Refuses a palette with a value above 63 for a format of 8-bit values, naming the entry.
 bool check_six_bit(const palette_data& pal, const std::string& source, report& r);
 
+// Display libraries' fonts as C or Python source (display.cpp): u8g2's u8x8 tiles, Adafruit GFX's
+// GFXfont and its classic glcdfont, a MicroPython module as font_to_py writes it.
+bool write_u8x8(const font_data& font, const options& opt, std::string& out, report& r);
+bool write_gfx(const font_data& font, const options& opt, std::string& out, report& r);
+bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r);
+bool write_mpy(const font_data& font, const options& opt, std::string& out, report& r);
+std::string c_identifier(const std::string& name);  // name with every other sign an underscore, not starting with a digit
+
+// 8-bit machines' charsets (machines.cpp), in each machine's own code order, with our Unicode table of it.
+bool read_charset(const input& in, const options& opt, font_data& font, report& r);
+bool write_charset(const font_data& font, const options& opt, std::string& out, report& r);
+bool is_machine(const std::string& name);  // one of the machines --machine names
+
 // ---- Probe --------------------------------------------------------------------------------------
 
 // Prints the interpretations of a headerless blob that could be an 8x8 font, and the best one's
@@ -226,13 +244,13 @@ struct format_entry {
   // A save by name rewrites such a file in place, changing only the glyphs that changed (the
   // editor's extended mode); nullptr: it is written whole.
   bool (*rewrite_font)(const input&, const options&, const font_data&, std::string&, report&) = nullptr;
-  std::string_view option_names[4] = {};     // the options that mean something for reading and writing it
+  std::string_view option_names[6] = {};     // the options that mean something for reading and writing it
   std::string_view reading_options[6] = {};  // those that mean something only for reading it
   const char* fuzz_family = nullptr;  // the fuzz family that reads it (fuzz/convert_checks.h)
   const char* download = nullptr;     // the file ending the page's Download menu offers it as; nullptr: not offered
 };
 
-extern const std::span<const format_entry> format_table;  // every format, the fonts first
+extern const std::span<const format_entry> format_table;  // every format: the first fonts, the palettes, the later fonts
 const format_entry& entry_of(format f);
 std::optional<format> format_named(const std::string& name);  // "psf", and "jasc-pal" for jasc
 bool shows_magic(const std::vector<uint8_t>& bytes, const format_entry& e);  // the bytes start with its magic

@@ -53,6 +53,20 @@ constexpr format_entry formats[] = {
      .magic = {"JASC-PAL"}, .fuzz_family = "palette"},
     {.name = "swatch", .f = format::swatch, .k = kind::palette, .read_palette = read_swatch,
      .write_palette = write_swatch, .option_names = {"--scale"}, .fuzz_family = "png", .download = "png"},
+    // Written only: the display libraries' sources.
+    {.name = "u8x8", .f = format::u8x8, .k = kind::font, .write_font = write_u8x8, .max_width = max_glyph_width,
+     .max_height = max_glyph_height, .max_glyphs = glyph_count, .option_names = {"--first", "--count", "--name"}},
+    {.name = "gfx", .f = format::gfx, .k = kind::font, .write_font = write_gfx, .max_width = max_glyph_width,
+     .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
+     .option_names = {"--first", "--count", "--name", "--proportional", "--baseline"}},
+    {.name = "glcdfont", .f = format::glcdfont, .k = kind::font, .write_font = write_glcdfont, .max_width = 6,
+     .max_height = glyph_rows, .max_glyphs = glyph_count},
+    {.name = "mpy", .f = format::mpy, .k = kind::font, .write_font = write_mpy, .max_width = max_glyph_width,
+     .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
+     .option_names = {"--first", "--count", "--name", "--proportional", "--baseline"}},
+    {.name = "charset", .f = format::charset, .k = kind::font, .read_font = read_charset, .write_font = write_charset,
+     .unicode = true, .max_width = glyph_rows, .max_height = glyph_rows, .max_glyphs = glyph_count,
+     .extensions = {{"64c"}}, .option_names = {"--machine", "--load-address", "--codepage"}, .fuzz_family = "raw"},
 };
 
 std::string lower(std::string s) {

@@ -42,12 +42,6 @@ layout layout_from(const options& opt, std::optional<layout> written) {
   return {opt.run.value_or(byte_run::row), opt.order.value_or(bit_order::lsb)};
 }
 
-std::string c_identifier(const std::string& name) {
-  std::string id;
-  for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  if (id.empty() || std::isdigit(static_cast<unsigned char>(id[0]))) id = "font_" + id;
-  return id;
-}
 
 bool is_cell(int width, int height) { return width == glyph_rows && height == glyph_rows; }
 
@@ -183,6 +177,13 @@ bool read_values(const input& in, const std::vector<token>& t, size_t i, std::ve
 }
 
 }  // namespace
+
+std::string c_identifier(const std::string& name) {
+  std::string id;
+  for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  if (id.empty() || std::isdigit(static_cast<unsigned char>(id[0]))) id = "font_" + id;
+  return id;
+}
 
 bool write_header(const font_data& font, const options& opt, std::string& out, report& r) {
   if (!glyphs_fit(font, format::h, opt, r)) return false;

@@ -131,6 +131,11 @@ TEST(format_rows, every_row_is_read_by_a_fuzz_family_with_a_target_and_a_seed_co
     EXPECT_TRUE(fs::is_directory(corpus) && !fs::is_empty(corpus)) << corpus;
   }
   for (const glyph13::format_entry& e : glyph13::format_table) {
+    const bool reads = e.read_font != nullptr || e.read_palette != nullptr;
+    if (!reads) {  // written only: nothing to fuzz
+      EXPECT_EQ(e.fuzz_family, nullptr) << e.name;
+      continue;
+    }
     ASSERT_NE(e.fuzz_family, nullptr) << e.name;
     EXPECT_TRUE(std::find(families.begin(), families.end(), e.fuzz_family) != families.end())
         << e.name << ": no fuzz family " << e.fuzz_family;

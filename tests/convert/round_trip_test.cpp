@@ -35,12 +35,13 @@ glyph13::format format_between(const trip& t, glyph13::kind k) {
   return between;
 }
 
-// Each trip through each format row of kind k, the rows in the table's order; a row with no trip
-// fails, and so does a trip through no row of that kind.
+// Each trip through each format row of kind k that can be read back, the rows in the table's order;
+// a row with no trip fails, and so does a trip through no row of that kind. The rows written only
+// (display libraries' sources) are drawn back by their own readers in display_fonts_test.cpp.
 void each_trip(glyph13::kind k, std::span<const trip> trips, const std::function<void(const trip&)>& make) {
   size_t all_made = 0;
   for (const glyph13::format_entry& row : glyph13::format_table) {
-    if (row.k != k) continue;
+    if (row.k != k || (k == glyph13::kind::font && row.read_font == nullptr)) continue;
     size_t made = 0;
     for (const trip& t : trips) {
       if (format_between(t, k) != row.f) continue;
@@ -76,6 +77,7 @@ constexpr trip font_trips[] = {
     {"a.rom", "--layout column"},
     {"a.chr", "--layout column-msb"},
     {"a.fnt", ""},
+    {"a.64c", "--codepage none"},
 };
 
 class convert_round_trips : public in_folder {};

@@ -41,6 +41,10 @@ const option_entry option_entries[] = {
     {"--grid", "", "lines between the cells"},
     {"--ink", "light|dark", "the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
     {"--name", "NAME", "the name inside (h: the array's)"},
+    {"--proportional", "", "each glyph as wide as its ink (the cell's width by default)"},
+    {"--baseline", "N", "the cell row the baseline runs under (the font's own, else the bottom row)"},
+    {"--machine", "NAME", "c64 (screen codes), atari (internal codes), zx (96 from 32), msx or cpc; .64c is c64"},
+    {"--load-address", "N", "c64: the load address the file starts with ($3000 by default)"},
 };
 
 const option_entry* option_named(const std::string& name) {
@@ -146,6 +150,9 @@ bool choice_option(const std::string& name, const std::string& value, parsed& p,
   } else if (name == "--codepage") {
     if (value != "437" && value != "none") return fail(r, bad + "437 or none");
     o.table = value == "437" ? codepage::cp437 : codepage::none;
+  } else if (name == "--machine") {
+    if (!is_machine(value)) return fail(r, bad + "c64, atari, zx, msx or cpc");
+    o.machine = value;
   } else if (name == "--ink") {
     if (value != "light" && value != "dark") return fail(r, bad + "light or dark");
     o.dark_ink = value == "dark";
@@ -168,6 +175,10 @@ bool value_option(const std::string& name, const std::string& value, parsed& p, 
   if (name == "--rows") return number_option(name, value, 8, 8, o.rows, r);
   if (name == "--cut") return number_option(name, value, 0, 31, o.cut, r);
   if (name == "--scale") return number_option(name, value, 1, 64, o.scale, r);
+  if (name == "--baseline") return number_option(name, value, 0, max_glyph_height - 1, o.baseline, r);
+  if (name == "--load-address") {  // $3000 as the machine's own books write it, or as any number
+    return number_option(name, value[0] == '$' ? "0x" + value.substr(1) : value, 0, 0xFFFF, o.load_address, r);
+  }
   return choice_option(name, value, p, r);
 }
 
@@ -182,6 +193,7 @@ bool parse_arguments(int argc, char** argv, parsed& p, report& r) {
     else if (arg == "--probe") p.opt.probe = true;
     else if (arg == "--psf2") p.opt.psf2 = true, p.given.push_back(arg);
     else if (arg == "--grid") p.opt.grid = true, p.given.push_back(arg);
+    else if (arg == "--proportional") p.opt.proportional = true, p.given.push_back(arg);
     else if (const option_entry* o = option_named(arg); o && *o->value) {
       if (!has_equals && i + 1 >= argc) return fail(r, arg + ": needs a value");
       if (!value_option(arg, has_equals ? value : argv[++i], p, r)) return false;
@@ -249,6 +261,7 @@ std::string default_name(const options& opt) {
 bool convert_font(const input& in, const options& read_opt, const options& write_opt, const format_entry& from,
                   const format_entry& to, std::string& out, report& r) {
   font_data font;
+  if (from.read_font == nullptr) return fail(r, std::string(from.name) + " is written, not read");
   if (!from.read_font(in, read_opt, font, r) || !keep_rows(font, read_opt, r)) return false;
   settle_table(font, write_opt, to, r);
   return to.write_font(font, write_opt, out, r);

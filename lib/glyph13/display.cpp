@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+// Fonts for the libraries that draw text on small displays, as the source files they compile or
+// import unchanged: u8g2's u8x8 tile fonts, Adafruit GFX's GFXfont and its classic glcdfont, and
+// MicroPython modules in the layout font_to_py writes. Each names its glyphs' size, its layout and
+// its first code in a comment at its top.
+#include <algorithm>
+#include <cstdio>
+
+#include "convert.h"
+
+namespace glyph13 {
+
+namespace {
+
+constexpr char made_by[] = "made by glyph13-convert";
+
+struct code_range {
+  long first = 0, last = 0;  // the codes written, first to last
+};
+
+// The codes to write: --first and --count, else every glyph of the font; at most last_code.
+bool range_of(const font_data& font, const options& opt, long last_code, code_range& range, report& r) {
+  range.first = opt.first.value_or(0);
+  const long count = opt.count.value_or(glyph_total(font) - range.first);
+  range.last = range.first + count - 1;
+  if (count < 1) return fail(r, out_name(opt) + ": no glyphs from code " + std::to_string(range.first));
+  if (range.last > last_code) {
+    return fail(r, out_name(opt) + ": codes up to " + std::to_string(range.last) + "; the format holds codes up to " +
+                       std::to_string(last_code) + " (--first and --count choose fewer)");
+  }
+  return true;
+}
+
+// The glyph of a code, blank where the font holds none.
+glyph glyph_of(const font_data& font, long code) { return code < glyph_total(font) ? font.glyphs[code] : glyph{}; }
+
+std::string hex_byte(uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", b);
+  return text;
+}
+
+// Bytes as C initializer lines, sixteen a line, each line indented and ending in a comma.
+std::string c_bytes(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    text += (i % 16 == 0 ? "    " : " ") + hex_byte(bytes[i]) + ",";
+    if (i % 16 == 15 || i + 1 == bytes.size()) text += "\n";
+  }
+  return text;
+}
+
+// The glyph drawn in '#' and '.' as comment lines, under its code.
+std::string drawn(const glyph& g, long code, int width, int height, const char* mark) {
+  std::string text = std::string("    ") + mark + " " + code_text(static_cast<int>(code)) + "\n";
+  for (int row = 0; row < height; ++row) text += std::string("    ") + mark + "   " + glyph_row_text(g, row, width, '#', '.') + "\n";
+  return text;
+}
+
+std::string sized(const font_data& font, const code_range& range) {
+  return count_of(range.last - range.first + 1, "glyph") + " of " + size_text(font) + " pixels from code " +
+         std::to_string(range.first);
+}
+
+// ---- u8x8 ----
+
+// The 8 column bytes of the tile across, down of a glyph; bit 0 of each is the tile's top pixel.
+void tile_bytes(const glyph& g, int across, int down, std::vector<uint8_t>& out) {
+  for (int column = 0; column < 8; ++column) {
+    uint8_t b = 0;
+    for (int bit = 0; bit < 8; ++bit) b |= static_cast<uint8_t>(pixel(g, down * 8 + bit, across * 8 + column) << bit);
+    out.push_back(b);
+  }
+}
+
+// ---- GFXfont ----
+
+struct ink_box {
+  int left = 0, top = 0, width = 0, height = 0;  // 0 x 0 for a blank glyph
+};
+
+ink_box ink_of(const glyph& g, int width, int height) {
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if (!pixel(g, row, column)) continue;
+      left = std::min(left, column), right = std::max(right, column);
+      top = std::min(top, row), bottom = std::max(bottom, row);
+    }
+  }
+  if (right < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The pixels of the box of a glyph, row after row, packed most significant bit first, the last
+// byte filled out with 0s.
+void packed_bits(const glyph& g, const ink_box& box, std::vector<uint8_t>& out) {
+  int bit = 0;
+  for (int row = box.top; row < box.top + box.height; ++row) {
+    for (int column = box.left; column < box.left + box.width; ++column, ++bit) {
+      if (bit % 8 == 0) out.push_back(0);
+      if (pixel(g, row, column)) out.back() |= static_cast<uint8_t>(0x80 >> (bit % 8));
+    }
+  }
+}
+
+// The cell row the baseline runs under: --baseline, else the font's own ascent, else the bottom row.
+long baseline_row(const font_data& font, const options& opt) {
+  if (opt.baseline) return std::min<long>(*opt.baseline, font.height - 1);
+  for (const font_property& p : font.properties) {
+    if (p.name != "FONT_ASCENT" && p.name != "ascent") continue;
+    if (const std::optional<long> a = parse_number(p.value, false); a && *a >= 1 && *a <= font.height) return *a - 1;
+  }
+  return font.height - 1;
+}
+
+// ---- MicroPython ----
+
+// The width a glyph is drawn in: the cell's, or with proportional its ink and a column after it.
+int drawn_width(const glyph& g, const font_data& font, bool proportional) {
+  if (!proportional) return font.width;
+  const ink_box box = ink_of(g, font.width, font.height);
+  return box.width == 0 ? std::max(1, font.width / 2) : std::min(font.width, box.left + box.width + 1);
+}
+
+// A glyph as font_to_py stores it: its width in two bytes, low first, then each row in whole bytes,
+// the most significant bit the leftmost pixel.
+void mpy_glyph(const glyph& g, int width, int height, std::vector<uint8_t>& out) {
+  out.push_back(static_cast<uint8_t>(width & 0xFF));
+  out.push_back(static_cast<uint8_t>(width >> 8));
+  for (int row = 0; row < height; ++row) {
+    for (int start = 0; start < width; start += 8) {
+      uint8_t b = 0;
+      for (int bit = 0; bit < 8 && start + bit < width; ++bit) b |= static_cast<uint8_t>(pixel(g, row, start + bit) << (7 - bit));
+      out.push_back(b);
+    }
+  }
+}
+
+// Bytes as a Python bytes literal over lines of sixteen, joined by backslashes.
+std::string python_bytes(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 16) {
+    text += "b'";
+    for (size_t k = i; k < std::min(bytes.size(), i + 16); ++k) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", bytes[k]);
+      text += hex;
+    }
+    text += i + 16 < bytes.size() ? "'\\\n" : "'\n";
+  }
+  return text.empty() ? "b''\n" : text;
+}
+
+std::string python_value(const char* name, const std::string& value) {
+  return std::string("def ") + name + "():\n    return " + value + "\n\n";
+}
+
+}  // namespace
+
+bool write_u8x8(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (!glyphs_fit(font, format::u8x8, opt, r)) return false;
+  if (font.width % 8 != 0 || font.height % 8 != 0) {
+    return fail(r, out_name(opt) + ": u8x8 draws whole 8x8 tiles; the glyphs are " + size_text(font));
+  }
+  code_range range;
+  if (!range_of(font, opt, 255, range, r)) return false;
+  const int across = font.width / 8, down = font.height / 8;
+  const std::vector<uint8_t> head = {static_cast<uint8_t>(range.first), static_cast<uint8_t>(range.last),
+                                     static_cast<uint8_t>(across), static_cast<uint8_t>(down)};
+  const std::string name = c_identifier(opt.name);
+  std::string body;
+  for (long code = range.first; code <= range.last; ++code) {
+    const glyph g = glyph_of(font, code);
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < down; ++y) {
+      for (int x = 0; x < across; ++x) tile_bytes(g, x, y, bytes);
+    }
+    body += drawn(g, code, font.width, font.height, "//") + c_bytes(bytes);
+  }
+  const long size = 4 + (range.last - range.first + 1) * across * down * 8;
+  out = "// " + name + ": a u8g2 u8x8 tile font, " + sized(font, range) + ", " + made_by + ".\n"
+        "// Bytes 0-3: the first code, the last code, tiles across and tiles down a glyph; then each glyph's tiles,\n"
+        "// left to right and top to bottom, 8 bytes a tile: byte c is the tile's pixel column c, bit 0 its top pixel.\n"
+        "// Drawn with u8x8.setFont(" + name + ") after U8x8lib.h (or u8x8.h) is included.\n"
+        "#include <stdint.h>\n"
+        "#ifndef U8X8_FONT_SECTION\n#define U8X8_FONT_SECTION(name)\n#endif\n\n"
+        "const uint8_t " + name + "[" + std::to_string(size) + "] U8X8_FONT_SECTION(\"" + name + "\") = {\n" + c_bytes(head) +
+        body + "};\n";
+  return true;
+}
+
+bool write_gfx(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (!glyphs_fit(font, format::gfx, opt, r)) return false;
+  code_range range;
+  if (!range_of(font, opt, 0xFFFF, range, r)) return false;
+  const long ascent = baseline_row(font, opt) + 1;
+  const std::string name = c_identifier(opt.name);
+  std::vector<uint8_t> bitmap;
+  std::string bitmaps, glyphs;
+  for (long code = range.first; code <= range.last; ++code) {
+    const glyph g = glyph_of(font, code);
+    const ink_box box = opt.proportional ? ink_of(g, font.width, font.height) : ink_box{0, 0, font.width, font.height};
+    const int advance = opt.proportional ? (box.width == 0 ? std::max(1, font.width / 2) : box.left + box.width + 1) : font.width;
+    if (bitmap.size() > 0xFFFF) return fail(r, out_name(opt) + ": the bitmap passes 65,535 bytes, which GFXfont cannot point past");
+    std::vector<uint8_t> bits;
+    packed_bits(g, box, bits);
+    glyphs += "    {" + std::to_string(bitmap.size()) + ", " + std::to_string(box.width) + ", " + std::to_string(box.height) +
+              ", " + std::to_string(advance) + ", " + std::to_string(box.left) + ", " + std::to_string(box.top - ascent) + "},  // " +
+              code_text(static_cast<int>(code)) + "\n";
+    bitmaps += drawn(g, code, font.width, font.height, "//") + c_bytes(bits);
+    bitmap.insert(bitmap.end(), bits.begin(), bits.end());
+  }
+  out = "// " + name + ": an Adafruit GFX font, " + sized(font, range) + ", " + made_by + ".\n"
+        "// " + (opt.proportional ? "Each glyph is its ink's box, at its place in the cell, advancing one column past it"
+                                  : "Each glyph is the whole cell, advancing its width") +
+        "; the baseline runs under cell row " + std::to_string(ascent - 1) + ".\n"
+        "// Drawn with display.setFont(&" + name + ") after Adafruit_GFX.h is included.\n\n"
+        "const uint8_t " + name + "Bitmaps[] PROGMEM = {\n" + (bitmaps.empty() ? "    0x00,\n" : bitmaps) + "};\n\n"
+        "const GFXglyph " + name + "Glyphs[] PROGMEM = {\n"
+        "    // bitmapOffset, width, height, xAdvance, xOffset, yOffset\n" + glyphs + "};\n\n"
+        "const GFXfont " + name + " PROGMEM = {(uint8_t *)" + name + "Bitmaps, (GFXglyph *)" + name + "Glyphs, " +
+        std::to_string(range.first) + ", " + std::to_string(range.last) + ", " + std::to_string(font.height) + "};\n";
+  return true;
+}
+
+bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (!glyphs_fit(font, format::glcdfont, opt, r)) return false;
+  long lost = 0;
+  std::string body;
+  for (long code = 0; code < glyph_count; ++code) {
+    const glyph g = glyph_of(font, code);
+    for (int row = 0; row < font.height; ++row) lost += font.width > 5 && (g[row] >> 5) != 0;
+    std::vector<uint8_t> columns(5, 0);
+    for (int column = 0; column < 5; ++column) {
+      for (int row = 0; row < 8; ++row) columns[column] |= static_cast<uint8_t>(pixel(g, row, column) << row);
+    }
+    body += drawn(g, code, std::min(font.width, 5), font.height, "//") + c_bytes(columns);
+  }
+  if (lost > 0) note(r, out_name(opt) + ": the 6th column of the cell is always blank in glcdfont; the ink of " + count_of(lost, "row") + " there is dropped");
+  out = "// font: Adafruit GFX's classic built-in font (glcdfont), 256 glyphs of 5x8 pixels in 6x8 cells from code 0, " +
+        std::string(made_by) + ".\n"
+        "// 5 bytes a glyph, byte c its pixel column c, bit 0 the top pixel; the 6th column is left blank.\n"
+        "// The glyphs stand at their own codes: call display.cp437(true), or codes 176 and up draw the glyph after theirs\n"
+        "// (the library's classic behaviour). Put in the place of the library's glcdfont.c.\n"
+        "#ifndef FONT5X7_H\n#define FONT5X7_H\n\n"
+        "#ifdef __AVR__\n#include <avr/io.h>\n#include <avr/pgmspace.h>\n#elif defined(ESP8266)\n#include <pgmspace.h>\n"
+        "#elif !defined(PROGMEM)\n#define PROGMEM\n#endif\n\n"
+        "static const unsigned char font[] PROGMEM = {\n" + body + "};\n\n#endif\n";
+  return true;
+}
+
+bool write_mpy(const font_data& font, const options& opt, std::string& out, report& r) {
+  if (!glyphs_fit(font, format::mpy, opt, r)) return false;
+  code_range range;
+  if (!range_of(font, opt, 0x10FFFF, range, r)) return false;
+  const long fallback = range.first <= '?' && '?' <= range.last ? '?' : range.first;  // drawn for codes out of range
+  std::vector<uint8_t> glyphs, index;
+  int widest = 0;
+  for (long code = range.first - 1; code <= range.last; ++code) {
+    const glyph g = glyph_of(font, code < range.first ? fallback : code);
+    const int width = drawn_width(g, font, opt.proportional);
+    widest = std::max(widest, width);
+    index.push_back(static_cast<uint8_t>(glyphs.size() & 0xFF));
+    index.push_back(static_cast<uint8_t>(glyphs.size() >> 8));
+    mpy_glyph(g, width, font.height, glyphs);
+    if (glyphs.size() > 0xFFFF) return fail(r, out_name(opt) + ": the glyphs pass 65,535 bytes, which the index cannot point past");
+  }
+  index.push_back(static_cast<uint8_t>(glyphs.size() & 0xFF));
+  index.push_back(static_cast<uint8_t>(glyphs.size() >> 8));
+  const std::string h = std::to_string(font.height), first = std::to_string(range.first), last = std::to_string(range.last);
+  out = "# " + c_identifier(opt.name) + ": a MicroPython font module, " + sized(font, range) + ", " + made_by + ",\n"
+        "# in the layout of font_to_py's modules: horizontally mapped, each row in whole bytes, the most significant bit\n"
+        "# the leftmost pixel; each glyph its width in two bytes, low first, then its rows. Codes out of range draw " +
+        code_text(static_cast<int>(fallback)) + ".\n"
+        "version = '0.33'\n\n" +
+        python_value("height", h) + python_value("baseline", std::to_string(baseline_row(font, opt) + 1)) +
+        python_value("max_width", std::to_string(widest)) + python_value("hmap", "True") + python_value("reverse", "False") +
+        python_value("monospaced", opt.proportional ? "False" : "True") + python_value("min_ch", first) +
+        python_value("max_ch", last) + "_font =\\\n" + python_bytes(glyphs) + "\n_index =\\\n" + python_bytes(index) +
+        "\n_mvfont = memoryview(_font)\n_mvi = memoryview(_index)\nifb = lambda l : l[0] | (l[1] << 8)\n\n"
+        "def get_ch(ch):\n"
+        "    oc = ord(ch)\n"
+        "    ioff = 2 * (oc - " + first + " + 1) if oc >= " + first + " and oc <= " + last + " else 0\n"
+        "    doff = ifb(_mvi[ioff : ])\n"
+        "    width = ifb(_mvfont[doff : ])\n"
+        "    next_offs = doff + 2 + ((width - 1)//8 + 1) * " + h + "\n"
+        "    return _mvfont[doff + 2:next_offs], " + h + ", width\n";
+  return true;
+}
+
+}  // namespace glyph13
