@@ -391,15 +391,17 @@ std::optional<char32_t> named_character(const std::string& name) {
 
 // ENCODING is a Unicode character, to be placed by the code page, or the code itself.
 bool encodes_unicode(const bdf_font& f, const options& opt) {
+  if (opt.table == codepage::named) return f.unicode;  // a code page other than 437 places a Unicode font's glyphs
   return opt.table == codepage::unset ? f.unicode : opt.table == codepage::cp437;
 }
 
-// Where a glyph goes: the code its name gives, or its ENCODING under the code page, or nothing.
+// Where a glyph goes: the code its name gives (unless another code page than 437 is asked for), or
+// its ENCODING under the code page, or nothing.
 std::optional<int> bdf_code(const bdf_char& c, const bdf_font& f, const options& opt) {
-  if (const std::optional<int> code = named_code(c.name)) return code;
+  if (const std::optional<int> code = named_code(c.name); code && opt.table != codepage::named) return code;
   if (c.encoding < 0) return std::nullopt;
   if (!encodes_unicode(f, opt)) return c.encoding < max_font_glyphs ? std::optional<int>(c.encoding) : std::nullopt;
-  return cp437_code(static_cast<char32_t>(c.encoding));
+  return code_of(unicode_text(1, static_cast<char32_t>(c.encoding)), opt);
 }
 
 struct placed {

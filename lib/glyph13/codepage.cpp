@@ -71,6 +71,7 @@ bool table_is_cp437(const font_data& font) {
 std::optional<int> code_of(const unicode_text& text, const options& opt) {
   if (text.size() != 1) return std::nullopt;
   if (opt.table == codepage::none) return text[0] < glyph_count ? std::optional<int>(text[0]) : std::nullopt;
+  if (opt.table == codepage::named) return codepage_code(opt.codepage_name, text[0]);
   return cp437_code(text[0]);
 }
 

@@ -31,7 +31,7 @@ enum class format {
 
 enum class bit_order { msb, lsb };     // which bit of a byte is the leftmost (or top) pixel
 enum class byte_run { row, column };   // a byte is a row of pixels, or a column
-enum class codepage { unset, cp437, none };
+enum class codepage { unset, cp437, none, named };  // named: codepage_name, as iconv knows it
 
 struct options {
   std::string input, output;
@@ -44,6 +44,7 @@ struct options {
   std::optional<long> rows, cut;        // --rows 8 agrees to cut taller glyphs; --cut: first row kept
   bool psf2 = false;
   codepage table = codepage::unset;
+  std::string codepage_name;            // --codepage NAME other than 437 and none: 866, 1251, KOI8-R ...
   std::optional<long> scale;            // png: pixels per font pixel, or per palette square
   bool grid = false;                    // png: lines between the cells
   std::optional<bool> dark_ink;         // png: --ink dark (true) or light; unset, the sheet tells
@@ -133,6 +134,18 @@ bool table_is_cp437(const font_data& font);
 // code point itself when it is below 256.
 std::optional<int> code_of(const unicode_text& text, const options& opt);
 std::string unicode_name(char32_t u);       // "U+0041"
+// The code of the font whose Unicode table gives it u: code itself when it does, else the first.
+std::optional<long> code_standing_for(const font_data& font, long code, char32_t u);
+
+// ---- Other code pages, by the C library's iconv (codepages.cpp) ----------------------------------
+
+std::string iconv_name(const std::string& name);  // "866" is iconv's CP866; other names as they are
+bool knows_codepage(const std::string& name);     // iconv converts from it
+std::optional<int> codepage_code(const std::string& name, char32_t u);  // the code of u in it
+// The font in the code page of --codepage NAME: a font with a Unicode table gets its glyphs put at
+// the code page's codes (256 of them) by that table; one without is taken to be in that code page.
+// Either way its table becomes the code page's, and a note names the code page.
+void apply_codepage(font_data& font, const options& opt, report& r);
 
 // ---- Formats ------------------------------------------------------------------------------------
 

@@ -117,20 +117,6 @@ void set_machine_table(const machine& m, font_data& font) {
   }
 }
 
-// The code of the font whose table gives it u, the same code first; none when no code does.
-std::optional<long> code_for(const font_data& font, long code, char32_t u) {
-  const unicode_text wanted(1, u);
-  auto stands_for = [&](long k) {
-    const std::vector<unicode_text>& texts = font.unicode[k];
-    return std::find(texts.begin(), texts.end(), wanted) != texts.end();
-  };
-  if (code < glyph_total(font) && stands_for(code)) return code;
-  for (long k = 0; k < glyph_total(font); ++k) {
-    if (stands_for(k)) return k;
-  }
-  return std::nullopt;
-}
-
 glyph inverted(glyph g) {
   for (int row = 0; row < glyph_rows; ++row) g[row] = static_cast<glyph_row>(~g[row] & 0xFF);
   return g;
@@ -145,7 +131,7 @@ glyph machine_glyph(const font_data& font, const machine& m, long code, long& mi
   const bool own = code < glyph_total(font) && (!font.has_unicode || (u == 0 && font.unicode[code].empty()));
   if (own) return font.glyphs[code];
   if (!font.has_unicode) return glyph{};
-  const std::optional<long> k = u ? code_for(font, code, u) : std::nullopt;
+  const std::optional<long> k = u ? code_standing_for(font, code, u) : std::nullopt;
   if (!k) {
     missing += u != 0;
     return glyph{};

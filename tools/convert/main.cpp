@@ -36,7 +36,7 @@ const option_entry option_entries[] = {
     {"--rows", "8", "keep 8 rows of taller glyphs"},
     {"--cut", "N", "with --rows 8, the first row kept"},
     {"--psf2", "", "write PSF2 rather than PSF1"},
-    {"--codepage", "437|none", "code page 437's Unicode table, or the raw codes"},
+    {"--codepage", "437|none|CP", "code page 437's Unicode table, the raw codes, or any code page iconv knows (866, 1251, KOI8-R, ISO-8859-5 ...), the glyphs put in its order"},
     {"--scale", "N", "pixels a font pixel, or a palette square"},
     {"--grid", "", "lines between the cells"},
     {"--ink", "light|dark", "the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
@@ -148,8 +148,13 @@ bool choice_option(const std::string& name, const std::string& value, parsed& p,
   } else if (name == "--layout") {
     return layout_option(value, o, r);
   } else if (name == "--codepage") {
-    if (value != "437" && value != "none") return fail(r, bad + "437 or none");
-    o.table = value == "437" ? codepage::cp437 : codepage::none;
+    if (value == "437" || value == "none") {
+      o.table = value == "437" ? codepage::cp437 : codepage::none;
+    } else if (knows_codepage(value)) {
+      o.table = codepage::named, o.codepage_name = value;
+    } else {
+      return fail(r, bad + "437, none or a code page iconv knows (iconv -l lists them)");
+    }
   } else if (name == "--machine") {
     if (!is_machine(value)) return fail(r, bad + "c64, atari, zx, msx or cpc");
     o.machine = value;
@@ -229,14 +234,17 @@ bool check_options_used(const parsed& p, format from, format to, report& r) {
 // ---- Conversion ----
 
 // The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage
-// none. A font from a format without tables (the editor's own files, ROM dumps, sheets, headers)
+// none, or another code page's (its glyphs put in that code page's order). A font from a format without tables (the editor's own files, ROM dumps, sheets, headers)
 // is the PC's and gets code page 437's; one read without the table its format could carry keeps
 // its raw codes, as nothing tells what they stand for.
 void settle_table(font_data& font, const options& opt, const format_entry& to, report& r) {
   const bool own = font.has_unicode && !table_is_cp437(font);
   const std::string source = opt.input == "-" ? std::string("standard input") : opt.input;
   const std::string lost = source + ": its own Unicode table ";
-  if (!to.unicode) {
+  if (opt.table == codepage::named) {
+    apply_codepage(font, opt, r);
+    if (!to.unicode) font.has_unicode = false;
+  } else if (!to.unicode) {
     if (own) note(r, lost + "is not kept: " + to.name + " has none (psf and yaff keep it)");
     font.has_unicode = false;
   } else if (opt.table == codepage::none) {
