@@ -35,7 +35,7 @@ constexpr format_entry formats[] = {
      .reading_options = {"--rows", "--cut"}, .fuzz_family = "png", .download = "png"},
     {.name = "h", .f = format::h, .k = kind::font, .read_font = read_header, .write_font = write_header,
      .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
-     .extensions = {{"h"}, {"hpp"}}, .option_names = {"--bit-order", "--layout", "--first", "--name"},
+     .extensions = {{"h"}, {"hpp"}}, .option_names = {"--bit-order", "--layout", "--first", "--name", "--count"},
      .reading_options = {"--rows", "--cut"}, .fuzz_family = "header", .download = "h"},
     {.name = "yaff", .f = format::yaff, .k = kind::font, .read_font = read_yaff, .write_font = write_yaff,
      .unicode = true, .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,

@@ -23,8 +23,12 @@ std::string layout_name(layout l) {
   return layout_names[(l.run == byte_run::column ? 2 : 0) + (l.order == bit_order::lsb ? 1 : 0)];
 }
 
-std::string layout_meaning(layout l, int width) {
+std::string layout_meaning(layout l, int width, int height) {
   const std::string bit = l.order == bit_order::lsb ? "bit 0" : "bit 7";
+  if (l.run == byte_run::column && height > glyph_rows) {
+    return "byte " + std::to_string(width) + "b+c of a glyph is pixel column c, leftmost first, of band b of 8 rows, top band first; " +
+           bit + " is the band's top pixel";
+  }
   if (l.run == byte_run::column) return "byte c of a glyph is pixel column c, leftmost first; " + bit + " is the top pixel";
   if (row_bytes(width) == 1) return "byte r of a glyph is pixel row r, top first; " + bit + " is the leftmost pixel";
   return "bytes 2r and 2r+1 of a glyph are pixel row r, top first, pixels 0-7 and 8-15; " + bit + " is the leftmost of each";
@@ -45,19 +49,46 @@ layout layout_from(const options& opt, std::optional<layout> written) {
 
 bool is_cell(int width, int height) { return width == glyph_rows && height == glyph_rows; }
 
-// The bytes of a glyph of the font's size: 8x8 ones in the layout, others row by row.
+// The bytes a glyph of the size takes in the layout: 8 for 8x8 glyphs; row by row, two bytes a
+// row past 8 pixels; or in the column layouts a byte a column for each band of 8 rows.
+int glyph_size(int width, int height, layout l) {
+  if (is_cell(width, height)) return glyph_rows;
+  return l.run == byte_run::column ? width * ((height + glyph_rows - 1) / glyph_rows) : height * row_bytes(width);
+}
+
+// The bit of a column byte that holds row k of its band of 8.
+int band_bit(int k, bit_order order) { return order == bit_order::lsb ? k : glyph_rows - 1 - k; }
+
+// The bytes of a glyph of the font's size in the layout.
 int glyph_bytes(const glyph& g, int width, int height, layout l, uint8_t* bytes) {
   if (is_cell(width, height)) {
     glyph_to_bytes(g, l.run, l.order, bytes);
-    return glyph_rows;
+  } else if (l.run == byte_run::column) {
+    for (int at = 0; at < glyph_size(width, height, l); ++at) {
+      const int band = at / width, column = at % width;
+      bytes[at] = 0;
+      for (int k = 0; k < glyph_rows && band * glyph_rows + k < height; ++k) {
+        bytes[at] |= static_cast<uint8_t>(pixel(g, band * glyph_rows + k, column) << band_bit(k, l.order));
+      }
+    }
+  } else {
+    for (int row = 0; row < height; ++row) row_to_bytes(g[row], width, l.order, bytes + row * row_bytes(width));
   }
-  for (int row = 0; row < height; ++row) row_to_bytes(g[row], width, l.order, bytes + row * row_bytes(width));
-  return height * row_bytes(width);
+  return glyph_size(width, height, l);
 }
 
 glyph glyph_of_bytes(const uint8_t* bytes, int width, int height, layout l) {
   if (is_cell(width, height)) return glyph_from_bytes(bytes, l.run, l.order);
   glyph g{};
+  if (l.run == byte_run::column) {
+    for (int at = 0; at < glyph_size(width, height, l); ++at) {
+      const int band = at / width, column = at % width;
+      for (int k = 0; k < glyph_rows && band * glyph_rows + k < height; ++k) {
+        if (bytes[at] >> band_bit(k, l.order) & 1) g[band * glyph_rows + k] |= static_cast<glyph_row>(1u << column);
+      }
+    }
+    return g;
+  }
   for (int row = 0; row < height; ++row) g[row] = row_from_bytes(bytes + row * row_bytes(width), width, l.order);
   return g;
 }
@@ -85,6 +116,7 @@ struct c_source {
   std::vector<token> tokens;
   std::optional<layout> written;  // "glyph13 layout: NAME" in a comment
   int width = glyph_rows, height = glyph_rows;  // "N glyphs of WxH pixels, made by glyph13-convert" in one
+  long first = 0;  // "glyph13 first code: N" in one
 };
 
 constexpr char made_by[] = "made by glyph13-convert";
@@ -97,6 +129,17 @@ void look_for_size(const std::string& comment, c_source& source) {
   if (std::sscanf(comment.c_str() + of, "glyphs of %dx%d", &width, &height) != 2) return;
   if (width < 1 || width > max_glyph_width || height < 1 || height > max_glyph_height) return;
   source.width = width, source.height = height;
+}
+
+// The code of the first glyph our own headers give in a comment.
+void look_for_first(const std::string& comment, c_source& source) {
+  const std::string mark = "glyph13 first code: ";
+  const size_t at = comment.find(mark);
+  long first;
+  if (at != std::string::npos && std::sscanf(comment.c_str() + at + mark.size(), "%ld", &first) == 1 && first >= 0 &&
+      first < max_font_glyphs) {
+    source.first = first;
+  }
 }
 
 void look_for_layout(const std::string& comment, c_source& source) {
@@ -117,6 +160,7 @@ bool skip_comment(const std::string& s, size_t& i, size_t& line, c_source& sourc
   const std::string comment = s.substr(i, stop - i);
   look_for_layout(comment, source);
   look_for_size(comment, source);
+  look_for_first(comment, source);
   for (char c : comment) line += c == '\n';
   i = stop;
   return true;
@@ -188,17 +232,17 @@ std::string c_identifier(const std::string& name) {
 bool write_header(const font_data& font, const options& opt, std::string& out, report& r) {
   if (!glyphs_fit(font, format::h, opt, r)) return false;
   const layout l = layout_from(opt, std::nullopt);
-  if (l.run == byte_run::column && !is_cell(font.width, font.height)) {
-    return fail(r, out_name(opt) + ": a column layout needs 8x8 glyphs, not " + size_text(font));
-  }
-  const std::string name = c_identifier(opt.name), total = std::to_string(glyph_total(font));
-  const std::string bytes = std::to_string(is_cell(font.width, font.height) ? glyph_rows : font.height * row_bytes(font.width));
+  const long first = opt.first.value_or(0), count = opt.count.value_or(glyph_total(font) - first);
+  if (count < 1) return fail(r, out_name(opt) + ": no glyphs from code " + std::to_string(first));
+  const std::string name = c_identifier(opt.name), total = std::to_string(count);
+  const std::string bytes = std::to_string(glyph_size(font.width, font.height, l));
   out = "// " + name + ": " + total + " glyphs of " + size_text(font) + " pixels, " + made_by + ".\n"
-        "// glyph13 layout: " + layout_name(l) + " (" + layout_meaning(l, font.width) + ")\n"
+        "// glyph13 layout: " + layout_name(l) + " (" + layout_meaning(l, font.width, font.height) + ")\n"
+        "// glyph13 first code: " + std::to_string(first) + " (glyph k of the array is code " + std::to_string(first) + " + k)\n"
         "#include <stdint.h>\n\n"
         "static const uint8_t " + name + "[" + total + "][" + bytes + "] = {\n";
-  for (long code = 0; code < glyph_total(font); ++code) {
-    const glyph& g = font.glyphs[code];
+  for (long code = first; code < first + count; ++code) {
+    const glyph g = code < glyph_total(font) ? font.glyphs[code] : glyph{};
     out += "    // " + code_text(static_cast<int>(code)) + "\n";
     for (int row = 0; row < font.height; ++row) out += "    //   " + glyph_row_text(g, row, font.width, '#', '.') + "\n";
     out += "    " + byte_list(g, font.width, font.height, l) + ",\n";
@@ -218,20 +262,15 @@ bool read_header(const input& in, const options& opt, font_data& font, report& r
   if (!read_values(in, source.tokens, *start, values, r)) return false;
   const size_t line = source.tokens[*start - 1].line;
   const layout l = layout_from(opt, source.written);
-  const bool cell = is_cell(source.width, source.height);
-  const size_t size = cell ? glyph_rows : static_cast<size_t>(source.height * row_bytes(source.width));
+  const size_t size = static_cast<size_t>(glyph_size(source.width, source.height, l));
   if (values.empty() || values.size() % size != 0) {
     return fail(r, at_line(in, line) + ": the array has " + std::to_string(values.size()) + " values, no whole number of " +
                        std::to_string(size) + "-byte glyphs");
   }
-  if (l.run == byte_run::column && !cell) {
-    return fail(r, at_line(in, line) + ": a column layout needs 8x8 glyphs, not " + std::to_string(source.width) + "x" +
-                       std::to_string(source.height));
-  }
   std::vector<glyph> glyphs;
   for (size_t k = 0; k < values.size() / size; ++k) glyphs.push_back(glyph_of_bytes(&values[k * size], source.width, source.height, l));
   font.width = source.width, font.height = source.height;
-  place_glyphs(glyphs, opt.first.value_or(0), font);
+  place_glyphs(glyphs, opt.first.value_or(source.first), font);
   return true;
 }
 

@@ -160,4 +160,41 @@ TEST_F(convert_glyph_sizes, what_would_make_a_font_fit_makes_it_fit) {
   }
 }
 
+TEST_F(convert_glyph_sizes, the_c_array_carries_every_size_in_each_of_the_four_layouts_and_names_its_first_code) {
+  for (const font_size& s : sizes) {
+    const std::string shape = " --width " + std::to_string(s.width) + " --height " + std::to_string(s.height) +
+                              " --count " + std::to_string(s.count);
+    const bytes font = random_raw(s.width, s.height, s.count, static_cast<unsigned>(s.width * 7 + s.height));
+    write_bytes("in.bin", font);
+    ASSERT_EQ(convert("in.bin in.txt" + shape).status, 0);
+    for (const char* layout : {"row-lsb", "row-msb", "column-lsb", "column-msb"}) {
+      SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " " + layout);
+      ASSERT_EQ(convert("in.txt a.h --layout " + std::string(layout)).status, 0);
+      const run_result back = convert("a.h back.bin --to raw");  // the header names its size and layout
+      ASSERT_EQ(back.status, 0) << back.err;
+      const bytes again = file_bytes("back.bin");  // the text grid pads a font to 256 glyphs
+      ASSERT_GE(again.size(), font.size());
+      EXPECT_EQ(bytes(again.begin(), again.begin() + static_cast<long>(font.size())), font);
+      EXPECT_EQ(std::count(again.begin() + static_cast<long>(font.size()), again.end(), 0),
+                static_cast<long>(again.size() - font.size()));
+    }
+  }
+  // A column of 16 rows is two bytes, one a band of 8 rows: row 9 of column 0 is bit 1 of byte 8.
+  std::string one_glyph = "= 65\n";
+  for (int row = 0; row < 16; ++row) one_glyph += row == 9 ? "#.......\n" : "........\n";
+  write_text("one.txt", one_glyph);
+  const run_result one = convert("one.txt one.h --layout column --first 65 --count 1");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string header = read_text("one.h");
+  EXPECT_NE(header.find("[1][16] = {"), std::string::npos) << header;
+  EXPECT_NE(header.find("{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00,"), std::string::npos) << header;
+  EXPECT_NE(header.find("// glyph13 first code: 65 (glyph k of the array is code 65 + k)\n"), std::string::npos) << header;
+  // Read back, the glyph goes to the code the header names.
+  ASSERT_EQ(convert("one.h back.txt").status, 0);
+  const std::string text = read_text("back.txt");
+  const size_t a = text.find("= 65 "), next = text.find("= 66 ");
+  ASSERT_NE(a, std::string::npos);
+  EXPECT_NE(text.substr(a, next - a).find("\n#.......\n"), std::string::npos) << text.substr(a, next - a);
+}
+
 }  // namespace
