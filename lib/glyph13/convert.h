@@ -261,6 +261,7 @@ struct format_entry {
   std::string_view reading_options[6] = {};  // those that mean something only for reading it
   const char* fuzz_family = nullptr;  // the fuzz family that reads it (fuzz/convert_checks.h)
   const char* download = nullptr;     // the file ending the page's Download menu offers it as; nullptr: not offered
+  const char* download_options = "";  // the options the page's Download passes for it ("--to u8x8")
 };
 
 extern const std::span<const format_entry> format_table;  // every format: the first fonts, the palettes, the later fonts

@@ -96,22 +96,29 @@ TEST_F(format_rows_in_folder, hold_exactly_the_options_of_the_help_but_from_and_
   EXPECT_EQ(of_rows, listed);
 }
 
-// The values of the <option>s of the page's <select id="KIND-format">.
-std::set<std::string> page_offers(const std::string& page, const std::string& kind) {
+// The values of the <option>s of the page's <select id="KIND-format">, each with the options its
+// data-options attribute gives ("" without one).
+std::map<std::string, std::string> page_offers(const std::string& page, const std::string& kind) {
   const std::string open = "<select id=\"" + kind + "-format\"";
   const size_t start = page.find(open), end = page.find("</select>", start);
   EXPECT_NE(start, std::string::npos) << open;
   if (start == std::string::npos) return {};
-  return as_set(matches(page.substr(start, end - start), "<option value=\"([^\"]+)\""));
+  std::map<std::string, std::string> offers;
+  const std::string menu = page.substr(start, end - start);
+  const std::regex option("<option value=\"([^\"]+)\"(?: data-options=\"([^\"]*)\")?>");
+  for (auto it = std::sregex_iterator(menu.begin(), menu.end(), option); it != std::sregex_iterator(); ++it) {
+    offers[(*it)[1]] = (*it)[2];
+  }
+  return offers;
 }
 
-TEST(format_rows, the_page_offers_for_download_exactly_the_rows_that_say_so) {
+TEST(format_rows, the_page_offers_for_download_exactly_the_rows_that_say_so_with_their_options) {
   const std::string page = source_text("web/index.html");
   for (const auto& [k, kind] : {std::pair{glyph13::kind::font, "font"}, {glyph13::kind::palette, "palette"}}) {
     SCOPED_TRACE(kind);
-    std::set<std::string> offered;
+    std::map<std::string, std::string> offered;
     for (const glyph13::format_entry& e : glyph13::format_table) {
-      if (e.k == k && e.download != nullptr) offered.insert(e.download);
+      if (e.k == k && e.download != nullptr) offered[e.download] = e.download_options;
     }
     EXPECT_FALSE(offered.empty());
     EXPECT_EQ(page_offers(page, kind), offered);

@@ -233,10 +233,16 @@ test('downloads give the bytes glyph13-convert makes of the saved files, and PNG
     fs.writeFileSync(saved, await storedFile(page, 'fnt8x8.fnt'));
     // Every file ending the Download menus offer (the format rows say which: format_rows_test);
     // PNG pictures are read back below.
-    const offered = await page.$$eval('select[id$="-format"] option',
-      (options) => options.map((o) => [o.parentElement.id.replace(/-format$/, ''), o.value]));
+    const offered = await page.$$eval('select[id$="-format"] option', (options) => options.map((o) =>
+      [o.parentElement.id.replace(/-format$/, ''), o.value, (o.dataset.options || '').split(' ').filter((w) => w)]));
     assert.ok(offered.length >= 4, JSON.stringify(offered));
-    for (const [kind, format] of offered.filter(([, format]) => format !== 'png')) {
+    let previous = 'font';
+    for (const [kind, format, options] of offered.filter(([, format]) => format !== 'png')) {
+      if (kind !== previous) {  // the browser lets a page make ten downloads before it asks: a fresh page for each kind
+        await page.reload();
+        await h.settle(page);
+        previous = kind;
+      }
       const name = `${kind === 'font' ? 'fnt8x8' : 'mode13h'}.${format}`;
       await page.select(`#${kind}-format`, format);
       await page.click(`#download-${kind}`);
@@ -244,7 +250,7 @@ test('downloads give the bytes glyph13-convert makes of the saved files, and PNG
       await waitForFile(file);
       const source = kind === 'font' ? saved : path.join(h.paths.defaults, 'mode13h.pal');
       const expected = format === 'fnt' || format === 'pal' ? fs.readFileSync(source)
-        : h.convertNative(source, path.join(path.dirname(saved), name));  // the name goes inside some formats
+        : h.convertNative(source, path.join(path.dirname(saved), name), options);  // the name goes inside some formats
       assert.deepStrictEqual(fs.readFileSync(file), expected, name);
     }
     for (const [kind, options] of [['font', []], ['palette', ['--from', 'swatch']]]) {
