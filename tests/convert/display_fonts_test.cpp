@@ -218,7 +218,7 @@ TEST_F(display_fonts, the_micropython_module_draws_every_glyph_back_under_python
   }
 }
 
-TEST_F(display_fonts, the_classic_adafruit_font_draws_x11s_5x7_back_and_shifts_codes_from_176_by_one) {
+TEST_F(display_fonts, x11s_5x7_draws_back_from_the_classic_adafruit_font_shifted_by_one_from_176_gfxfont_and_micropython) {
   SKIP_UNLESS_INSTALLED(x11_fonts, pcf2bdf_tool);
   ASSERT_EQ(run_shell(std::string("pcf2bdf -o 5x7.bdf ") + x11_fonts.file_or_program).status, 0);
   const drawing font = font_as_text("5x7.bdf");
@@ -233,6 +233,16 @@ TEST_F(display_fonts, the_classic_adafruit_font_draws_x11s_5x7_back_and_shifts_c
     const int shown = code >= 176 ? code + 1 : code;
     EXPECT_EQ(classic.glyphs.at(code), font.glyphs.at(shown)) << code;
   }
+  // The same 5x7 glyphs as a proportional GFXfont on the BDF's own baseline (FONT_ASCENT 6), and
+  // as a MicroPython module.
+  ASSERT_EQ(convert("5x7.bdf font.h --to gfx --proportional --name FONT").status, 0);
+  EXPECT_NE(read_text("font.h").find("the baseline runs under cell row 5"), std::string::npos);
+  expect_drawn(font, drawn_by_c(gfx_reader, "-DW=5 -DH=7 -DASCENT=6"), 0, 255);
+  ASSERT_EQ(convert("5x7.bdf font.py --to mpy").status, 0);
+  write_text("reader.py", mpy_reader);
+  const run_result ran = run_shell("python3 reader.py 5");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  expect_drawn(font, blocks_of(ran.out), 0, 255);
 }
 
 TEST_F(display_fonts, bytes_worked_out_by_hand_from_the_documented_layouts) {
