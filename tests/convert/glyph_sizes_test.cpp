@@ -43,12 +43,26 @@ constexpr trip trips[] = {
     {"a.h", "", false},      {"a.h", "--layout row-msb", false},
 };
 
+// The options that tell a raw font its size and count.
+std::string shape_options(const font_size& s) {
+  return " --width " + std::to_string(s.width) + " --height " + std::to_string(s.height) + " --count " +
+         std::to_string(s.count);
+}
+
+// The font's bytes, then only 0s: a format of a fixed count pads the font to 256 glyphs, and the
+// glyphs read are all there.
+void expect_font_padded(const bytes& again, const bytes& font) {
+  ASSERT_GE(again.size(), font.size());
+  EXPECT_EQ(bytes(again.begin(), again.begin() + static_cast<long>(font.size())), font);
+  EXPECT_EQ(std::count(again.begin() + static_cast<long>(font.size()), again.end(), 0),
+            static_cast<long>(again.size() - font.size()));
+}
+
 class convert_glyph_sizes : public in_folder {};
 
 TEST_F(convert_glyph_sizes, every_size_goes_through_every_format_that_carries_it_and_back_byte_for_byte) {
   for (const font_size& s : sizes) {
-    const std::string shape = " --width " + std::to_string(s.width) + " --height " + std::to_string(s.height) +
-                              " --count " + std::to_string(s.count);
+    const std::string shape = shape_options(s);
     const bytes font = random_raw(s.width, s.height, s.count, static_cast<unsigned>(s.width * 100 + s.height));
     write_bytes("in.bin", font);
     for (const trip& t : trips) {
@@ -60,12 +74,7 @@ TEST_F(convert_glyph_sizes, every_size_goes_through_every_format_that_carries_it
       ASSERT_EQ(there.status, 0) << there.err;
       const run_result back = convert(std::string(t.file) + " back.bin --to raw " + t.options);
       ASSERT_EQ(back.status, 0) << back.err;
-      // A format of a fixed count pads the font to 256 glyphs: the glyphs read are all there.
-      const bytes again = file_bytes("back.bin");
-      ASSERT_GE(again.size(), font.size());
-      EXPECT_EQ(bytes(again.begin(), again.begin() + static_cast<long>(font.size())), font);
-      EXPECT_EQ(std::count(again.begin() + static_cast<long>(font.size()), again.end(), 0),
-                static_cast<long>(again.size() - font.size()));
+      expect_font_padded(file_bytes("back.bin"), font);
     }
   }
 }
@@ -162,8 +171,7 @@ TEST_F(convert_glyph_sizes, what_would_make_a_font_fit_makes_it_fit) {
 
 TEST_F(convert_glyph_sizes, the_c_array_carries_every_size_in_each_of_the_four_layouts_and_names_its_first_code) {
   for (const font_size& s : sizes) {
-    const std::string shape = " --width " + std::to_string(s.width) + " --height " + std::to_string(s.height) +
-                              " --count " + std::to_string(s.count);
+    const std::string shape = shape_options(s);
     const bytes font = random_raw(s.width, s.height, s.count, static_cast<unsigned>(s.width * 7 + s.height));
     write_bytes("in.bin", font);
     ASSERT_EQ(convert("in.bin in.txt" + shape).status, 0);
@@ -172,11 +180,7 @@ TEST_F(convert_glyph_sizes, the_c_array_carries_every_size_in_each_of_the_four_l
       ASSERT_EQ(convert("in.txt a.h --layout " + std::string(layout)).status, 0);
       const run_result back = convert("a.h back.bin --to raw");  // the header names its size and layout
       ASSERT_EQ(back.status, 0) << back.err;
-      const bytes again = file_bytes("back.bin");  // the text grid pads a font to 256 glyphs
-      ASSERT_GE(again.size(), font.size());
-      EXPECT_EQ(bytes(again.begin(), again.begin() + static_cast<long>(font.size())), font);
-      EXPECT_EQ(std::count(again.begin() + static_cast<long>(font.size()), again.end(), 0),
-                static_cast<long>(again.size() - font.size()));
+      expect_font_padded(file_bytes("back.bin"), font);  // the text grid pads a font to 256 glyphs
     }
   }
   // A column of 16 rows is two bytes, one a band of 8 rows: row 9 of column 0 is bit 1 of byte 8.
