@@ -90,6 +90,17 @@ constexpr machine machines[] = {
 };
 
 constexpr long default_load_address = 0x3000;
+constexpr char load_address_property[] = "LOAD_ADDRESS";  // the one a charset was read with
+
+// --load-address, else the one the font was read with, else $3000.
+long load_address(const font_data& font, const options& opt) {
+  if (opt.load_address) return *opt.load_address;
+  for (const font_property& p : font.properties) {
+    if (p.name != load_address_property) continue;
+    if (const std::optional<long> a = parse_number(p.value, false); a && *a <= 0xFFFF) return *a;
+  }
+  return default_load_address;
+}
 
 bool names_64c(const std::string& name) {
   std::string ending = name.size() >= 4 ? name.substr(name.size() - 4) : name;
@@ -160,7 +171,10 @@ bool read_charset(const input& in, const options& opt, font_data& font, report& 
   resize_font(font, m->first + m->glyphs);
   place_glyphs(glyphs, m->first, font);
   if (opt.table != codepage::none) set_machine_table(*m, font);
-  if (m->load_address) font.properties.push_back({"LOAD_ADDRESS", std::to_string(in.bytes[0] | in.bytes[1] << 8)});
+  if (m->load_address) font.properties.push_back({load_address_property, std::to_string(in.bytes[0] | in.bytes[1] << 8)});
+  if (m->reverse_from != 0) {  // the reverse-video codes stand for the same characters as those below them
+    font.properties.push_back({"REVERSE_VIDEO_CODES", std::to_string(m->reverse_from) + "-" + std::to_string(m->first + m->glyphs - 1)});
+  }
   return true;
 }
 
@@ -169,7 +183,7 @@ bool write_charset(const font_data& font, const options& opt, std::string& out, 
   if (m == nullptr || !glyphs_fit(font, format::charset, opt, r)) return false;
   out.clear();
   if (m->load_address) {
-    const long address = opt.load_address.value_or(default_load_address);
+    const long address = load_address(font, opt);
     out += static_cast<char>(address & 0xFF);
     out += static_cast<char>(address >> 8);
   }

@@ -67,8 +67,10 @@ TEST_F(machine_charsets, the_c64_file_starts_with_its_load_address_3000_unless_t
   bytes any = random_font(7);
   any.insert(any.begin(), {0x00, 0x38});
   write_bytes("any.64c", any);
-  ASSERT_EQ(convert("any.64c any.yaff").status, 0);
-  ASSERT_EQ(convert("any.yaff back.64c --load-address 0x3800").status, 0);
+  ASSERT_EQ(convert("any.64c again.64c").status, 0);  // the load address it was read with
+  EXPECT_EQ(file_bytes("again.64c"), any);
+  ASSERT_EQ(convert("any.64c any.psf").status, 0);
+  ASSERT_EQ(convert("any.psf back.64c --load-address 0x3800").status, 0);
   EXPECT_EQ(file_bytes("back.64c"), any);
 }
 

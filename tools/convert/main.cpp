@@ -44,7 +44,7 @@ const option_entry option_entries[] = {
     {"--proportional", "", "each glyph as wide as its ink (the cell's width by default)"},
     {"--baseline", "N", "the cell row the baseline runs under (the font's own, else the bottom row)"},
     {"--machine", "NAME", "c64 (screen codes), atari (internal codes), zx (96 from 32), msx or cpc; .64c is c64"},
-    {"--load-address", "N", "c64: the load address the file starts with ($3000 by default)"},
+    {"--load-address", "N", "c64: the load address the file starts with (the one it was read with, else $3000)"},
 };
 
 const option_entry* option_named(const std::string& name) {
