@@ -292,8 +292,10 @@ void backend_write_stdout(const char* text, size_t length) { js_write_stdout(tex
 
 bool backend_take_input() { return take_pointer(); }
 
+// A wait with no end (getch with nothing in the buffer) comes only when the program has nothing
+// left to do until the next input: it counts as the two idle polls that make the page settled.
 void backend_wait_for_input(bool until_next_frame) {
-  if (until_next_frame) ++idle_passes;
+  idle_passes += until_next_frame ? 1 : 2;
   request_present();
   js_wait_for_input(until_next_frame ? display_ms_to_next_frame(units_now()) : -1);
 }

@@ -32,14 +32,20 @@ Module.glyph13 = (() => {
       held(event.getModifierState('CapsLock')), held(event.getModifierState('NumLock')));
   }
 
+  // A key by the browser's names to the keyboard; true when the page must not act on it.
+  function giveKey(key, code) {
+    const names = Module._web_key_names();
+    stringToUTF8(key, names, 32);
+    stringToUTF8(code, names + 32, 32);
+    const claimed = Module._web_key() !== 0;
+    awaken();
+    return claimed;
+  }
+
   function onKeyDown(event) {
     reportModifiers(event);
     if (keyForPage(event) || event.isComposing || event.metaKey) return;
-    const names = Module._web_key_names();
-    stringToUTF8(event.key, names, 32);
-    stringToUTF8(event.code, names + 32, 32);
-    if (Module._web_key()) event.preventDefault();
-    awaken();
+    if (giveKey(event.key, event.code)) event.preventDefault();
   }
 
   // The pointer in the mouse driver's units: horizontally half pixels 0-639, vertically 0-199.
@@ -108,6 +114,7 @@ Module.glyph13 = (() => {
     close() {
       for (const listener of listeners) listener.target.removeEventListener(listener.type, listener.handler);
       listeners = [];
+      canvas = null;
       awaken();
     },
 
@@ -151,6 +158,16 @@ Module.glyph13 = (() => {
           FS.syncfs(true, () => resolve(0));
         });
       });
+    },
+
+    // A key pressed and let go with Ctrl or without, as from the keyboard, for the page's own
+    // buttons; true when the editor has a command for it. No other shift key is held afterwards.
+    press(key, ctrl = false) {
+      if (!canvas) return false;
+      Module._web_modifiers(0, ctrl ? 1 : 0, 0, 0, 0);
+      const claimed = giveKey(key, '');
+      Module._web_modifiers(0, 0, 0, 0, 0);
+      return claimed;
     },
 
     // The page's end of the editor, as closing its window: it ends as on ESC.
