@@ -213,6 +213,7 @@ void put_mark(const char* shown, int16_t name_y, bool unsaved) {
 void put_unsaved_marks() {
   put_mark(font_name_shown, font_name_y, glyphs_unsaved());
   put_mark(palette_name_shown, palette_name_y, palette_unsaved());
+  report_unsaved_work(glyphs_unsaved() || palette_unsaved());
 }
 
 // ---- Pages over the picture ----

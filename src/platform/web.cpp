@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "backend.h"
+#include "keyboard.h"
 #include "platform.h"
 
 // ---- The JavaScript half ----
@@ -230,6 +231,9 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y, int buttons) {
   idle_passes = 0;
   queue_pointer({static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(buttons & 7)});
 }
+
+// 1 when the program last said it has work not in its files.
+EMSCRIPTEN_KEEPALIVE int web_unsaved() { return unsaved_work_reported() ? 1 : 0; }
 
 // The page ends the editor, as closing a window does: from now on every key is ESC.
 EMSCRIPTEN_KEEPALIVE void web_quit() { keyboard_request_close(); }

@@ -14,6 +14,9 @@ Module.glyph13 = (() => {
   let wake = null;         // ends the wait of the editor's loop, while it waits for input
   let listeners = [];      // the events taken while the display is open
   let storageKept = true;  // the browser's storage answered at start-up
+  let syncing = 0;         // syncs of the folder under way
+  let refreshWanted = false;  // another page of the same storage stored files: read them in
+  const otherPages = typeof BroadcastChannel === 'function' ? new BroadcastChannel('glyph13-storage') : null;
   const stats = { uploads: 0, firstUpload: 0, lastUpload: 0 };  // canvas uploads, times from navigation
 
   function awaken() {
@@ -78,14 +81,34 @@ Module.glyph13 = (() => {
         function finish(result) {
           if (finished) return;
           finished = true;
+          syncing -= 1;
           db.removeEventListener('abort', refused);
           db.removeEventListener('error', refused);
+          if (!populate && !result && otherPages) otherPages.postMessage('stored');
           callback(result);
+          refreshIfWanted();
         }
         db.addEventListener('abort', refused);
         db.addEventListener('error', refused);
+        syncing += 1;
         syncfs(mount, populate, finish);
       });
+    };
+  }
+
+  // The folder read again from the storage after another page (another tab of the same site)
+  // stored files there, so that the editor sees what is now in its files, as on a disk that two
+  // programs share; never in the middle of a sync of this page's.
+  function refreshIfWanted() {
+    if (!refreshWanted || syncing > 0 || !storageKept) return;
+    refreshWanted = false;
+    FS.syncfs(true, () => {});
+  }
+
+  if (otherPages) {
+    otherPages.onmessage = () => {
+      refreshWanted = true;
+      refreshIfWanted();
     };
   }
 
@@ -168,6 +191,11 @@ Module.glyph13 = (() => {
       const claimed = giveKey(key, '');
       Module._web_modifiers(0, 0, 0, 0, 0);
       return claimed;
+    },
+
+    // True while the editor says it has work not in its files.
+    unsaved() {
+      return canvas !== null && Module._web_unsaved() !== 0;
     },
 
     // The page's end of the editor, as closing its window: it ends as on ESC.
