@@ -144,6 +144,7 @@ Module.glyph13 = (() => {
     show(pixels) {
       image.data.set(HEAPU8.subarray(pixels, pixels + 4 * 320 * 200));
       context.putImageData(image, 0, 0);
+      if (Module.onPicture) Module.onPicture();
       stats.uploads += 1;
       stats.lastUpload = performance.now();
       if (stats.uploads === 1) stats.firstUpload = stats.lastUpload;
@@ -191,6 +192,14 @@ Module.glyph13 = (() => {
       const claimed = giveKey(key, '');
       Module._web_modifiers(0, 0, 0, 0, 0);
       return claimed;
+    },
+
+    // The pointer at x (half pixels, 0-639) and y (0-199) of the picture with buttons held, from a
+    // view of the page's other than the picture itself.
+    point(x, y, buttons) {
+      if (!canvas) return;
+      Module._web_pointer(x, y, buttons & 7);
+      awaken();
     },
 
     // True while the editor says it has work not in its files.

@@ -90,9 +90,9 @@ test('clicks in every region and a slider drag show what the replay shows', () =
       ['blue slider dragged past its top', [{ drag: [[172, 180], [173, 120]] }]],
     ])));
 
-test('the picture is a whole multiple of 320x200, at least twice, centred, with the pointer hidden', () =>
+test('the picture is the largest whole multiple of 320x200 that fits, centred, with the pointer hidden', () =>
   withEditor(async (page) => {
-    for (const [width, height, scale] of [[1000, 700, 3], [1400, 900, 4], [500, 300, 2]]) {
+    for (const [width, height, scale] of [[1000, 700, 3], [1400, 900, 4], [800, 560, 2], [500, 300, 1]]) {
       await page.setViewport({ width, height });
       await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
         { timeout: h.timeout }, 320 * scale);
@@ -102,8 +102,7 @@ test('the picture is a whole multiple of 320x200, at least twice, centred, with 
           page: document.documentElement.clientWidth };
       });
       assert.deepStrictEqual([box.width, box.height, box.cursor], [320 * scale, 200 * scale, 'none'], `${width}x${height}`);
-      const left = Math.max(0, (box.page - box.width) / 2);  // a picture wider than the page scrolls
-      assert.strictEqual(box.left, left, `${width}x${height}: centred`);
+      assert.strictEqual(box.left, (box.page - box.width) / 2, `${width}x${height}: centred`);
     }
   }));
 
