@@ -15,6 +15,7 @@ Module.glyph13 = (() => {
   let listeners = [];      // the events taken while the display is open
   let storageKept = true;  // the browser's storage answered at start-up
   let syncing = 0;         // syncs of the folder under way
+  const storedTimes = {};  // the times of the editor's files as last stored
   let refreshWanted = false;  // another page of the same storage stored files: read them in
   const otherPages = typeof BroadcastChannel === 'function' ? new BroadcastChannel('glyph13-storage') : null;
   const stats = { uploads: 0, firstUpload: 0, lastUpload: 0 };  // canvas uploads, times from navigation
@@ -84,7 +85,7 @@ Module.glyph13 = (() => {
           syncing -= 1;
           db.removeEventListener('abort', refused);
           db.removeEventListener('error', refused);
-          if (!populate && !result && otherPages) otherPages.postMessage('stored');
+          if (!populate && !result) reportStored();
           callback(result);
           refreshIfWanted();
         }
@@ -96,13 +97,33 @@ Module.glyph13 = (() => {
     };
   }
 
+  function fileTime(name) {
+    const path = `${folder}/${name}`;
+    return FS.analyzePath(path).exists ? FS.stat(path).mtime.getTime() : 0;
+  }
+
+  // The editor's files whose times changed since they were last stored, now stored.
+  function changedFiles() {
+    const changed = defaultFiles.filter((name) => storedTimes[name] !== fileTime(name));
+    for (const name of defaultFiles) storedTimes[name] = fileTime(name);
+    return changed;
+  }
+
+  // After the folder was stored: the page hears which of the editor's files are new in the
+  // storage, and the other pages of the same storage that something was stored.
+  function reportStored() {
+    const changed = changedFiles();
+    if (changed.length > 0 && Module.onStored) Module.onStored(changed);
+    if (otherPages) otherPages.postMessage('stored');
+  }
+
   // The folder read again from the storage after another page (another tab of the same site)
   // stored files there, so that the editor sees what is now in its files, as on a disk that two
   // programs share; never in the middle of a sync of this page's.
   function refreshIfWanted() {
     if (!refreshWanted || syncing > 0 || !storageKept) return;
     refreshWanted = false;
-    FS.syncfs(true, () => {});
+    FS.syncfs(true, () => changedFiles());
   }
 
   if (otherPages) {
@@ -241,6 +262,7 @@ Module.glyph13 = (() => {
           seeded = true;
         }
         FS.chdir(folder);
+        changedFiles();  // the files as they are now count as stored
         const done = () => removeRunDependency('glyph13-storage');
         if (seeded && storageKept) {
           FS.syncfs(false, done);
