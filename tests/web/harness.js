@@ -53,6 +53,20 @@ async function launch() {
   };
 }
 
+// One browser for the tests of a file, started before them and closed after them (node's
+// before and after); its session (of launch) is the answer's session.
+function browserForFile() {
+  const { after, before } = require('node:test');
+  const browser = { session: null };
+  before(async () => {
+    browser.session = await launch();
+  });
+  after(async () => {
+    await browser.session.close();
+  });
+  return browser;
+}
+
 // A page of its own storage (a fresh browser context) with the editor running and settled; with
 // a viewport ({ width, height, deviceScaleFactor, hasTouch, isMobile }) of puppeteer's, from the start.
 async function openEditor(session, query = '?mode=classic', viewport = null) {
@@ -64,6 +78,17 @@ async function openEditor(session, query = '?mode=classic', viewport = null) {
   await page.goto(session.url + query);
   await settle(page);
   return { context, page };
+}
+
+// Runs run(page, context) on an editor of openEditor, whose browser context (and so its storage,
+// which starts empty, as on a first visit) is closed afterwards.
+async function withEditor(session, run, query = '?mode=classic', viewport = null) {
+  const { context, page } = await openEditor(session, query, viewport);
+  try {
+    await run(page, context);
+  } finally {
+    await context.close();
+  }
 }
 
 async function settle(page) {
@@ -235,7 +260,7 @@ async function tap(page, x, y) {
 }
 
 module.exports = {
-  tapBar, tap, pagePoint, replayKey,
+  browserForFile, withEditor, tapBar, tap, pagePoint, replayKey,
   paths, timeout, tempFolder, launch, openEditor, settle, type, perform, click, editorFolder, replay, canvasRGBA,
   assertSamePicture, assertPageShows, convertNative, statusText,
 };

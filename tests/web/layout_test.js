@@ -5,16 +5,10 @@
 // picture where it shows it.
 'use strict';
 const assert = require('node:assert');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
 const phones = [];
 for (const [width, height] of [[390, 844], [360, 640]]) {
@@ -36,7 +30,7 @@ async function tapZoom(page, x, y) {
 for (const phone of phones) {
   const name = `${phone.width}x${phone.height} at ${phone.deviceScaleFactor}x`;
   test(`${name}: no sideways scroll, a whole-number picture, targets of 24 CSS pixels, and the zoomed view`, async () => {
-    const { context, page } = await h.openEditor(session, '', phone);
+    const { context, page } = await h.openEditor(browser.session, '', phone);
     try {
       const layout = await page.evaluate(() => {
         const canvas = document.getElementById('screen').getBoundingClientRect();

@@ -7,25 +7,12 @@ const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
-async function withEditor(run, query = '?mode=classic') {
-  const { context, page } = await h.openEditor(session, query);
-  try {
-    await run(page, context);
-  } finally {
-    await context.close();
-  }
-}
+const withEditor = (run, query) => h.withEditor(browser.session, run, query);
 
 function recordDialogs(page) {
   const seen = [];
@@ -34,7 +21,7 @@ function recordDialogs(page) {
 }
 
 test('a first visit says how to start, shows the page\'s own icon, and asks for nothing that is missing', async () => {
-  const context = await session.browser.createBrowserContext();
+  const context = await browser.session.browser.createBrowserContext();
   try {
     const page = await context.newPage();
     const failed = [];
@@ -42,7 +29,7 @@ test('a first visit says how to start, shows the page\'s own icon, and asks for 
       if (response.status() >= 400) failed.push(`${response.status()} ${response.url()}`);
     });
     page.on('requestfailed', (request) => failed.push(`failed ${request.url()}`));
-    await page.goto(session.url);
+    await page.goto(browser.session.url);
     await h.settle(page);
     await page.waitForFunction(() => /^Click or tap the big grid/.test(document.getElementById('status').textContent),
       { timeout: h.timeout });
@@ -94,7 +81,7 @@ test('switching from the extended mode with unsaved work asks once, in the edito
   }, ''));
 
 test('opened from file://, the page says why it cannot start', async () => {
-  const context = await session.browser.createBrowserContext();
+  const context = await browser.session.browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await page.goto(`file://${path.join(h.paths.site, 'index.html')}`);

@@ -6,19 +6,13 @@
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 const { serve } = require('./serve.js');
 
 const debianPsf = '/usr/share/consolefonts/Lat15-VGA8.psf.gz';
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
 async function storedFont(page) {
   return Buffer.from(await page.evaluate(() => Array.from(editor.module.FS.readFile('/glyph13/fnt8x8.fnt'))));
@@ -34,7 +28,7 @@ test('the manifest names the app, its start and its icon, all served with the pa
 
 test('after one visit the page starts, opens a file and keeps the saved font with the server gone', async () => {
   const { server, url } = await serve(h.paths.site);
-  const context = await session.browser.createBrowserContext();
+  const context = await browser.session.browser.createBrowserContext();
   try {
     const page = await context.newPage();
     page.on('dialog', (dialog) => dialog.accept());
@@ -65,7 +59,7 @@ test('after one visit the page starts, opens a file and keeps the saved font wit
 });
 
 test('a font dropped on the picture is opened', async () => {
-  const { context, page } = await h.openEditor(session);
+  const { context, page } = await h.openEditor(browser.session);
   try {
     const bytes = Array.from(fs.readFileSync(debianPsf));
     await page.evaluate((data) => {

@@ -7,28 +7,14 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 
 const debianPsf = '/usr/share/consolefonts/Lat15-VGA8.psf.gz';
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
-// Every editor gets its own browser context, so its storage starts empty, as on a first visit.
-async function withEditor(run, query) {
-  const { context, page } = await h.openEditor(session, query);
-  try {
-    await run(page, context);
-  } finally {
-    await context.close();
-  }
-}
+const withEditor = (run, query) => h.withEditor(browser.session, run, query);
 
 // Performs the steps one group after the other, comparing the canvas after each group with a
 // replay of everything so far (from the default files: the page's saves are replayed too).
@@ -285,7 +271,7 @@ test('the mode switch restarts the editor with --extended and keeps the choice',
     await page.waitForFunction(() => editor.module.arguments.length === 1, { timeout: h.timeout });
     await h.settle(page);
     assert.deepStrictEqual(await editorArguments(), ['--extended']);
-    await page.goto(session.url);
+    await page.goto(browser.session.url);
     await h.settle(page);
     assert.deepStrictEqual(await editorArguments(), ['--extended']);
   }));

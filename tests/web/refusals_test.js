@@ -8,16 +8,10 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
 // The one line glyph13-convert of the desktop gives for the file, without its name in front.
 function desktopMessage(file) {
@@ -37,7 +31,7 @@ const refused = [
 
 for (const [what, name, make] of refused) {
   test(`${what} is refused with the desktop's message while the editor keeps answering`, async () => {
-    const { context, page } = await h.openEditor(session);
+    const { context, page } = await h.openEditor(browser.session);
     try {
       const file = path.join(h.tempFolder('refused'), name);
       fs.writeFileSync(file, make());

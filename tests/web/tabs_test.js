@@ -4,16 +4,10 @@
 // extended editor asks on the desktop when another program changed its file.
 'use strict';
 const assert = require('node:assert');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
 // The dialogs' types while the page is loaded again.
 async function dialogsOfReload(page) {
@@ -28,7 +22,7 @@ async function dialogsOfReload(page) {
 
 for (const [mode, query] of [['classic', '?mode=classic'], ['extended', '?mode=extended']]) {
   test(`in the ${mode} mode, leaving the page asks first with unsaved work only`, async () => {
-    const { context, page } = await h.openEditor(session, query);
+    const { context, page } = await h.openEditor(browser.session, query);
     try {
       await h.perform(page, [{ keys: ['ArrowRight'] }]);  // a move is no work
       assert.deepStrictEqual(await dialogsOfReload(page), [], 'asked without a change');
@@ -51,11 +45,11 @@ async function storedFont(page) {
 }
 
 test('a save after another tab saved asks "File changed on disk", and n keeps the other tab\'s font', async () => {
-  const { context, page: first } = await h.openEditor(session, '?mode=extended');
+  const { context, page: first } = await h.openEditor(browser.session, '?mode=extended');
   try {
     const second = await context.newPage();
     second.on('dialog', (dialog) => dialog.accept());
-    await second.goto(session.url);
+    await second.goto(browser.session.url);
     await h.settle(second);
     await first.bringToFront();  // a tab behind another draws no frames
     await h.perform(first, [{ keys: [' ', 's'] }]);

@@ -6,27 +6,14 @@
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
-async function withPhone(run, query = '') {
-  const { context, page } = await h.openEditor(session, query, phone);
-  try {
-    await run(page);
-  } finally {
-    await context.close();
-  }
-}
+const withPhone = (run, query = '') => h.withEditor(browser.session, run, query, phone);
 
 // The bar's name of a key ("Ctrl+Z") as puppeteer names it ("Control+z"), for the replay.
 function keyOfBar(name) {
@@ -82,7 +69,7 @@ test('every key of the bar but the answers has a command in the extended mode', 
   }));
 
 test('with a mouse the bar is hidden until asked for, and its buttons work by click', async () => {
-  const { context, page } = await h.openEditor(session, '');
+  const { context, page } = await h.openEditor(browser.session, '');
   try {
     const barHeight = () => page.$eval('#touch-bar', (bar) => bar.getBoundingClientRect().height);
     assert.strictEqual(await barHeight(), 0, 'the bar shows without a touch screen');
