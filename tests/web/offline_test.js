@@ -18,12 +18,23 @@ async function storedFont(page) {
   return Buffer.from(await page.evaluate(() => Array.from(editor.module.FS.readFile('/glyph13/fnt8x8.fnt'))));
 }
 
-test('the manifest names the app, its start and its icon, all served with the page', async () => {
+test('the page installs: its manifest names the app, its start and its icon, and chromium finds nothing missing', async () => {
   const manifest = JSON.parse(fs.readFileSync(path.join(h.paths.site, 'manifest.webmanifest'), 'utf8'));
   assert.strictEqual(manifest.short_name, 'glyph13');
   assert.strictEqual(manifest.start_url, './');
   assert.strictEqual(manifest.display, 'standalone');
   for (const icon of manifest.icons) assert.ok(fs.existsSync(path.join(h.paths.site, icon.src)), icon.src);
+  const page = await browser.session.browser.newPage();  // the profile's own context: apps install from there only
+  try {
+    await page.goto(browser.session.url);
+    await h.settle(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const client = await page.createCDPSession();
+    assert.deepStrictEqual((await client.send('Page.getInstallabilityErrors')).installabilityErrors, [], 'not installable');
+    await client.detach();
+  } finally {
+    await page.close();
+  }
 });
 
 test('after one visit the page starts, opens a file and keeps the saved font with the server gone', async () => {
