@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The page on phones of every usual size (touch emulated, 390x844 and 360x640 at device pixel
+// The page on phones of every usual size (touch emulated, 390x844, 360x640 and 320x568 at device pixel
 // ratios 1 and 3): no sideways scrolling, the picture a whole multiple of its pixels within the
 // view, every target at least 24 CSS pixels, and the zoomed view beside the picture touches the
 // picture where it shows it.
@@ -11,7 +11,7 @@ const h = require('./harness.js');
 const browser = h.browserForFile();
 
 const phones = [];
-for (const [width, height] of [[390, 844], [360, 640]]) {
+for (const [width, height] of [[390, 844], [360, 640], [320, 568]]) {
   for (const deviceScaleFactor of [1, 3]) phones.push({ width, height, deviceScaleFactor, hasTouch: true, isMobile: true });
 }
 
