@@ -149,7 +149,7 @@ browser-tools: web
 	cd build-web/npm && npm ci --no-audit --no-fund --loglevel=error
 
 test-web: build browser-tools
-	$(BROWSER_ENV) node --test tests/web/page_test.js
+	$(BROWSER_ENV) node --test tests/web/*_test.js
 
 # The page's figures of docs/figures.md: weight, first picture, key latency, canvas uploads.
 bench-web: build browser-tools

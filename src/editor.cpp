@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "font.h"
+#include "history.h"
 #include "mouse.h"
 #include "palette.h"
 #include "platform/platform.h"
@@ -162,15 +163,47 @@ void put_map_glyph(uint8_t character, uint8_t color, uint8_t option) {
 
 // ---- The classic mode's part of the editor loop ----
 
-void run_classic_mouse_step() {
-  if (mouse_1 != 0) run_mouse_command();
+// The glyphs and the palette as the classic mode last read or wrote them: memory that differs is
+// unsaved work, which the classic screen does not show but the page warns of before it closes.
+uint8_t classic_file_glyphs[font_file_size];
+uint8_t classic_file_palette[palette_size];
+
+void remember_classic_font() { copy_glyphs(classic_file_glyphs); }
+void remember_classic_palette() { std::copy_n(palette, palette_size, classic_file_palette); }
+
+void report_classic_unsaved() {
+  report_unsaved_work(!glyphs_match(classic_file_glyphs) ||
+                      !std::equal(palette, palette + palette_size, classic_file_palette));
 }
 
-void put_no_marks() {}
+// The classic file commands (keys and buttons), each noting what the file now holds.
+void save_font_command() {
+  if (save(font_file) != 0) remember_classic_font();
+}
+
+void load_font_command() {
+  if (load(font_file) != 0) remember_classic_font();
+  refresh_font_views();
+}
+
+void put_palette_command() {
+  if (write_palette(palette_file) != 0) remember_classic_palette();
+}
+
+void get_palette_command() {
+  if (read_palette(palette_file) == 1) remember_classic_palette();
+  set_palette();
+}
 
 bool escape_read() { return key == key_escape; }
 
-constexpr editor_mode classic_mode = {put_no_marks, run_classic_mouse_step, run_key_command, escape_read};
+void run_classic_mouse_step() {
+  if (mouse_1 == 0) return;
+  run_mouse_command();
+  report_classic_unsaved();
+}
+
+constexpr editor_mode classic_mode = {report_classic_unsaved, run_classic_mouse_step, run_key_command, escape_read};
 
 }  // namespace
 
@@ -188,16 +221,10 @@ void run_plain_key_command() {
     case '>': ++current_font; break;
     case 'd': delete_char(); break;
     case 'i': insert_char(); break;
-    case 'g':
-      read_palette(palette_file);
-      set_palette();
-      break;
-    case 'p': write_palette(palette_file); break;
-    case 'l':
-      load(font_file);
-      refresh_font_views();
-      break;
-    case 's': save(font_file); break;
+    case 'g': get_palette_command(); break;
+    case 'p': put_palette_command(); break;
+    case 'l': load_font_command(); break;
+    case 's': save_font_command(); break;
     default: break;  // upper case and every other code have no command
   }
 }
@@ -229,15 +256,13 @@ bool in_char_map(uint16_t mx, uint16_t my) { return mx >= map_left && my < map_b
 void act_on_button_column(uint16_t mx, uint16_t my) {
   const int button = button_at(mx, my);
   if (button == button_save) {
-    save(font_file);
+    save_font_command();
   } else if (button == button_load) {
-    load(font_file);
-    refresh_font_views();
+    load_font_command();
   } else if (button == button_put_palette) {
-    write_palette(palette_file);
+    put_palette_command();
   } else if (button == button_get_palette) {
-    read_palette(palette_file);
-    set_palette();
+    get_palette_command();
   } else if (const int k = slider_at(mx, my); k >= 0) {
     palette[3 * current_color + k] = slider_value_at(my);
     set_palette();
@@ -328,8 +353,10 @@ int editor_main() {
   const bool started = allocate_memory() && read_font(font_file);
   if (started) {
     set_screen();
+    remember_classic_font();
     if (read_palette(palette_file) == 1) {
       set_palette();
+      remember_classic_palette();
     } else {
       getch();  // lets the user read the message; the mode's default colours stay
     }

@@ -213,6 +213,7 @@ void put_mark(const char* shown, int16_t name_y, bool unsaved) {
 void put_unsaved_marks() {
   put_mark(font_name_shown, font_name_y, glyphs_unsaved());
   put_mark(palette_name_shown, palette_name_y, palette_unsaved());
+  report_unsaved_work(glyphs_unsaved() || palette_unsaved());
 }
 
 // ---- Pages over the picture ----
@@ -392,7 +393,8 @@ constexpr command_row commands[] = {
      {{extended_key(scan_up)}, {extended_key(scan_down)}, {extended_key(scan_left)}, {extended_key(scan_right)}}},
     {classic_key, "pixel", "space", "flip the pixel", nullptr, nullptr, {{{' '}}}},
     {classic_key, "colour", "+ = -", "next, previous colour", nullptr, nullptr, {{{'+'}}, {{'='}}, {{'-'}}}},
-    {classic_key, "character", ". > , <", "next, previous character", nullptr, nullptr, {{{'.'}}, {{'>'}}, {{','}}, {{'<'}}}},
+    {classic_key, "character", ". > , <", "next, previous character", nullptr, nullptr,
+     {{{'.'}}, {{'>'}}, {{','}}, {{'<'}}}},
     {classic_key, "insert, delete", "i d", "insert, delete a character", nullptr, nullptr, {{{'i'}}, {{'d'}}}},
     {classic_key, "font file", "s l", "save, load the font", nullptr, nullptr, {{{'s'}, save_font}, {{'l'}, load_font}}},
     {classic_key, "palette file", "p g", "put, get the palette", nullptr, nullptr,

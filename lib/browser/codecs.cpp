@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "glyph13/byte_order.h"
+#include "glyph13/convert.h"
 #include "png.h"
 #include "zlib.h"
 
@@ -27,17 +29,43 @@ char browser_message[128];  // what the browser said of the last thing it refuse
 
 // The bytes through one of the browser's codecs, the result in a block of malloc: gzip unpacked
 // or packed, or width x height RGBA pixels encoded as PNG; used says how many bytes it took.
+// Unpacking stops one byte past limit, enough for the converter to refuse the file, so a small
+// file that unpacks to a great deal costs no more memory than that.
+// Gzip data that ends early gives what it unpacked to and 2 (complete data gives 1, a refusal 0).
 // The browser unpacks one gzip member and refuses anything after it, so when it refuses the whole,
 // the first member is the one start of the bytes, up to where another member could begin, that it
 // unpacks alone; the rest is left for the next call, as zlib leaves it.
 enum class codec { gunzip = 0, gzip = 1, png = 2 };
 EM_ASYNC_JS(int, js_code_bytes, (int which, const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                                 uint8_t** result, size_t* result_size, size_t* used, char* message,
+                                 size_t limit, uint8_t** result, size_t* result_size, size_t* used, char* message,
                                  size_t message_size), {
   try {
     const input = HEAPU8.slice(data, data + size);
-    const stream = async (bytes) => new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(
-      which ? new CompressionStream('gzip') : new DecompressionStream('gzip'))).arrayBuffer());
+    const most = limit >>> 0;
+    let endsEarly = false;
+    const stream = async (bytes) => {
+      const reader = new Blob([bytes]).stream().pipeThrough(
+        which ? new CompressionStream('gzip') : new DecompressionStream('gzip')).getReader();
+      const parts = [];
+      let total = 0;
+      try {
+        for (let part = await reader.read(); !part.done; part = total > most ? { done: true } : await reader.read()) {
+          parts.push(part.value);
+          total += part.value.length;
+        }
+      } catch (error) {
+        if (which !== 0 || !/truncated/i.test(error.message)) throw error;
+        endsEarly = true;
+      }
+      reader.cancel().catch(() => {});
+      const whole = new Uint8Array(Math.min(total, most + 1));
+      let at = 0;
+      for (const part of parts) {
+        whole.set(part.subarray(0, whole.length - at), at);
+        at += Math.min(part.length, whole.length - at);
+      }
+      return whole;
+    };
     let bytes, taken = input.length;
     if (which === 2) {
       const canvas = new OffscreenCanvas(width, height);
@@ -57,11 +85,12 @@ EM_ASYNC_JS(int, js_code_bytes, (int which, const uint8_t* data, size_t size, ui
       }
     }
     const block = _malloc(Math.max(bytes.length, 1));
+    if (!block) throw new Error('out of memory');
     HEAPU8.set(bytes, block);
     HEAPU32[result >> 2] = block;
     HEAPU32[result_size >> 2] = bytes.length;
     HEAPU32[used >> 2] = taken;
-    return 1;
+    return endsEarly ? 2 : 1;
   } catch (error) {
     stringToUTF8(String(error.message || error), message, message_size);
     return 0;
@@ -94,6 +123,7 @@ struct whole_stream {
   size_t size = 0;
   size_t given = 0;          // bytes of it handed out so far
   bool done = false;         // packed or unpacked already
+  bool ends_early = false;   // the gzip data stops before its end
 };
 
 whole_stream& state_of(z_stream* stream) { return *static_cast<whole_stream*>(stream->state); }
@@ -124,11 +154,14 @@ bool take_input(z_stream* stream, bool pack) {
   s.done = true;
   const int which = static_cast<int>(pack ? codec::gzip : codec::gunzip);
   size_t used = 0;
-  if (!js_code_bytes(which, stream->next_in, stream->avail_in, 0, 0, &s.bytes, &s.size, &used, browser_message,
-                     sizeof browser_message)) {
+  const size_t limit = pack ? SIZE_MAX - 1 : glyph13::largest_unpacked;
+  const int coded = js_code_bytes(which, stream->next_in, stream->avail_in, 0, 0, limit, &s.bytes, &s.size, &used,
+                                  browser_message, sizeof browser_message);
+  if (coded == 0) {
     stream->msg = browser_message;
     return false;
   }
+  s.ends_early = coded == 2;
   stream->next_in += used;
   stream->avail_in -= static_cast<uInt>(used);
   return true;
@@ -153,7 +186,7 @@ int inflate(z_stream* stream, int) {
   whole_stream& s = state_of(stream);
   if (!s.done && !take_input(stream, false)) return Z_DATA_ERROR;
   give_output(stream);
-  return s.given == s.size ? Z_STREAM_END : Z_OK;
+  return s.given == s.size && !s.ends_early ? Z_STREAM_END : Z_OK;
 }
 
 int inflateReset(z_stream* stream) {
@@ -259,8 +292,8 @@ int png_image_write_to_memory(png_image* image, void* memory, png_alloc_size_t* 
     const std::vector<uint8_t> rgba = rgba_of(image, static_cast<const uint8_t*>(buffer));
     uint8_t* file = nullptr;
     size_t size = 0, used = 0;
-    if (!js_code_bytes(static_cast<int>(codec::png), rgba.data(), rgba.size(), image->width, image->height, &file, &size,
-                       &used, browser_message, sizeof browser_message)) {
+    if (!js_code_bytes(static_cast<int>(codec::png), rgba.data(), rgba.size(), image->width, image->height, 0, &file,
+                       &size, &used, browser_message, sizeof browser_message)) {
       return refuse(image, browser_message);
     }
     image->opaque = new (std::nothrow) std::vector<uint8_t>(file, file + size);

@@ -87,6 +87,7 @@ std::string out_name(const options& opt);                 // the output's name, 
 std::string at_offset(const input& in, size_t offset);   // "NAME: offset N"
 std::string at_line(const input& in, size_t line);       // "NAME: line N"
 
+inline constexpr size_t largest_unpacked = 64u << 20;  // gzip data unpacks to no more: no font or palette comes near
 bool load_input(const std::string& name, input& in, report& r);  // reads and unpacks gzip data
 bool gzip_pack(const std::string& bytes, std::string& packed);
 bool save_output(const std::string& name, const std::string& bytes, report& r);  // safe replace, or stdout

@@ -17,8 +17,6 @@ namespace glyph13 {
 
 namespace {
 
-constexpr size_t largest_unpacked = 64u << 20;  // no font or palette comes near this
-
 bool read_stream(std::FILE* file, std::vector<uint8_t>& bytes) {
   uint8_t chunk[65536];
   size_t got;

@@ -104,6 +104,7 @@ bool attached = false;
 bool close_requested = false;  // the window or the page is being closed: every key from now on is ESC
 uint8_t shift_state = 0;
 bool (*claims)(keystroke) = nullptr;  // the program's test of its keystrokes
+bool unsaved_work = false;            // the program's last word on work not in its files
 
 }  // namespace
 
@@ -165,6 +166,8 @@ int16_t next_key_code() {
 }
 
 void claim_keystrokes(bool (*has_command)(keystroke)) { claims = has_command; }
+void report_unsaved_work(bool unsaved) { unsaved_work = unsaved; }
+bool unsaved_work_reported() { return unsaved_work; }
 bool keystroke_claimed(keystroke stroke) { return claims != nullptr && claims(stroke); }
 
 keystroke read_keystroke() {
@@ -176,4 +179,5 @@ void keyboard_reset() {
   keyboard_detach();
   withdraw_close_request();
   shift_state = 0;
+  unsaved_work = false;
 }

@@ -55,5 +55,6 @@ bool keystroke_waiting();                     // a keystroke is in the buffer, o
 // without a keyboard, while a close request stands, or when nothing waits.
 int16_t next_key_code();
 bool keystroke_claimed(keystroke stroke);     // the program has a command for it (claim_keystrokes)
+bool unsaved_work_reported();                 // the program last said it has unsaved work (report_unsaved_work)
 
 void keyboard_reset();  // as at power-on: detached, buffer empty, no close request, no shift keys

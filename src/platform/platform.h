@@ -97,6 +97,9 @@ void withdraw_close_request();
 // outside the program too (a browser's Ctrl+letters and function keys) stays the program's only
 // when the test says so; without a test, none does.
 void claim_keystrokes(bool (*has_command)(keystroke stroke));
+// The program has work that is not in its files, or none now: the page warns of it before it
+// is closed, which ends the program without its ESC.
+void report_unsaved_work(bool unsaved);
 
 // The keyboard flags byte as the BIOS keeps it: which shift keys are held and which locks are on.
 uint8_t bios_shift_state();

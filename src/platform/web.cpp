@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "backend.h"
+#include "keyboard.h"
 #include "platform.h"
 
 // ---- The JavaScript half ----
@@ -231,6 +232,9 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y, int buttons) {
   queue_pointer({static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(buttons & 7)});
 }
 
+// 1 when the program last said it has work not in its files.
+EMSCRIPTEN_KEEPALIVE int web_unsaved() { return unsaved_work_reported() ? 1 : 0; }
+
 // The page ends the editor, as closing a window does: from now on every key is ESC.
 EMSCRIPTEN_KEEPALIVE void web_quit() { keyboard_request_close(); }
 
@@ -292,8 +296,10 @@ void backend_write_stdout(const char* text, size_t length) { js_write_stdout(tex
 
 bool backend_take_input() { return take_pointer(); }
 
+// A wait with no end (getch with nothing in the buffer) comes only when the program has nothing
+// left to do until the next input: it counts as the two idle polls that make the page settled.
 void backend_wait_for_input(bool until_next_frame) {
-  if (until_next_frame) ++idle_passes;
+  idle_passes += until_next_frame ? 1 : 2;
   request_present();
   js_wait_for_input(until_next_frame ? display_ms_to_next_frame(units_now()) : -1);
 }

@@ -14,6 +14,10 @@ Module.glyph13 = (() => {
   let wake = null;         // ends the wait of the editor's loop, while it waits for input
   let listeners = [];      // the events taken while the display is open
   let storageKept = true;  // the browser's storage answered at start-up
+  let syncing = 0;         // syncs of the folder under way
+  const storedTimes = {};  // the times of the editor's files as last stored
+  let refreshWanted = false;  // another page of the same storage stored files: read them in
+  const otherPages = typeof BroadcastChannel === 'function' ? new BroadcastChannel('glyph13-storage') : null;
   const stats = { uploads: 0, firstUpload: 0, lastUpload: 0 };  // canvas uploads, times from navigation
 
   function awaken() {
@@ -32,14 +36,20 @@ Module.glyph13 = (() => {
       held(event.getModifierState('CapsLock')), held(event.getModifierState('NumLock')));
   }
 
+  // A key by the browser's names to the keyboard; true when the page must not act on it.
+  function giveKey(key, code) {
+    const names = Module._web_key_names();
+    stringToUTF8(key, names, 32);
+    stringToUTF8(code, names + 32, 32);
+    const claimed = Module._web_key() !== 0;
+    awaken();
+    return claimed;
+  }
+
   function onKeyDown(event) {
     reportModifiers(event);
     if (keyForPage(event) || event.isComposing || event.metaKey) return;
-    const names = Module._web_key_names();
-    stringToUTF8(event.key, names, 32);
-    stringToUTF8(event.code, names + 32, 32);
-    if (Module._web_key()) event.preventDefault();
-    awaken();
+    if (giveKey(event.key, event.code)) event.preventDefault();
   }
 
   // The pointer in the mouse driver's units: horizontally half pixels 0-639, vertically 0-199.
@@ -72,14 +82,54 @@ Module.glyph13 = (() => {
         function finish(result) {
           if (finished) return;
           finished = true;
+          syncing -= 1;
           db.removeEventListener('abort', refused);
           db.removeEventListener('error', refused);
+          if (!populate && !result) reportStored();
           callback(result);
+          refreshIfWanted();
         }
         db.addEventListener('abort', refused);
         db.addEventListener('error', refused);
+        syncing += 1;
         syncfs(mount, populate, finish);
       });
+    };
+  }
+
+  function fileTime(name) {
+    const path = `${folder}/${name}`;
+    return FS.analyzePath(path).exists ? FS.stat(path).mtime.getTime() : 0;
+  }
+
+  // The editor's files whose times changed since they were last stored, now stored.
+  function changedFiles() {
+    const changed = defaultFiles.filter((name) => storedTimes[name] !== fileTime(name));
+    for (const name of defaultFiles) storedTimes[name] = fileTime(name);
+    return changed;
+  }
+
+  // After the folder was stored: the page hears which of the editor's files are new in the
+  // storage, and the other pages of the same storage that something was stored.
+  function reportStored() {
+    const changed = changedFiles();
+    if (changed.length > 0 && Module.onStored) Module.onStored(changed);
+    if (otherPages) otherPages.postMessage('stored');
+  }
+
+  // The folder read again from the storage after another page (another tab of the same site)
+  // stored files there, so that the editor sees what is now in its files, as on a disk that two
+  // programs share; never in the middle of a sync of this page's.
+  function refreshIfWanted() {
+    if (!refreshWanted || syncing > 0 || !storageKept) return;
+    refreshWanted = false;
+    FS.syncfs(true, () => changedFiles());
+  }
+
+  if (otherPages) {
+    otherPages.onmessage = () => {
+      refreshWanted = true;
+      refreshIfWanted();
     };
   }
 
@@ -108,12 +158,14 @@ Module.glyph13 = (() => {
     close() {
       for (const listener of listeners) listener.target.removeEventListener(listener.type, listener.handler);
       listeners = [];
+      canvas = null;
       awaken();
     },
 
     show(pixels) {
       image.data.set(HEAPU8.subarray(pixels, pixels + 4 * 320 * 200));
       context.putImageData(image, 0, 0);
+      if (Module.onPicture) Module.onPicture();
       stats.uploads += 1;
       stats.lastUpload = performance.now();
       if (stats.uploads === 1) stats.firstUpload = stats.lastUpload;
@@ -153,6 +205,29 @@ Module.glyph13 = (() => {
       });
     },
 
+    // A key pressed and let go with Ctrl or without, as from the keyboard, for the page's own
+    // buttons; true when the editor has a command for it. No other shift key is held afterwards.
+    press(key, ctrl = false) {
+      if (!canvas) return false;
+      Module._web_modifiers(0, ctrl ? 1 : 0, 0, 0, 0);
+      const claimed = giveKey(key, '');
+      Module._web_modifiers(0, 0, 0, 0, 0);
+      return claimed;
+    },
+
+    // The pointer at x (half pixels, 0-639) and y (0-199) of the picture with buttons held, from a
+    // view of the page's other than the picture itself.
+    point(x, y, buttons) {
+      if (!canvas) return;
+      Module._web_pointer(x, y, buttons & 7);
+      awaken();
+    },
+
+    // True while the editor says it has work not in its files.
+    unsaved() {
+      return canvas !== null && Module._web_unsaved() !== 0;
+    },
+
     // The page's end of the editor, as closing its window: it ends as on ESC.
     quit() {
       Module._web_quit();
@@ -187,6 +262,7 @@ Module.glyph13 = (() => {
           seeded = true;
         }
         FS.chdir(folder);
+        changedFiles();  // the files as they are now count as stored
         const done = () => removeRunDependency('glyph13-storage');
         if (seeded && storageKept) {
           FS.syncfs(false, done);

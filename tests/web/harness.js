@@ -53,15 +53,42 @@ async function launch() {
   };
 }
 
-// A page of its own storage (a fresh browser context) with the editor running and settled.
-async function openEditor(session, query = '?mode=classic') {
+// One browser for the tests of a file, started before them and closed after them (node's
+// before and after); its session (of launch) is the answer's session.
+function browserForFile() {
+  const { after, before } = require('node:test');
+  const browser = { session: null };
+  before(async () => {
+    browser.session = await launch();
+  });
+  after(async () => {
+    await browser.session.close();
+  });
+  return browser;
+}
+
+// A page of its own storage (a fresh browser context) with the editor running and settled; with
+// a viewport ({ width, height, deviceScaleFactor, hasTouch, isMobile }) of puppeteer's, from the start.
+async function openEditor(session, query = '?mode=classic', viewport = null) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   page.on('dialog', (dialog) => dialog.accept());
   await page.goto(session.url + query);
   await settle(page);
   return { context, page };
+}
+
+// Runs run(page, context) on an editor of openEditor, whose browser context (and so its storage,
+// which starts empty, as on a first visit) is closed afterwards.
+async function withEditor(session, run, query = '?mode=classic', viewport = null) {
+  const { context, page } = await openEditor(session, query, viewport);
+  try {
+    await run(page, context);
+  } finally {
+    await context.close();
+  }
 }
 
 async function settle(page) {
@@ -94,7 +121,7 @@ async function click(page, x, y) {
 // A step is { keys: [names] } (puppeteer's key names), { click: [x, y] } or
 // { drag: [[x, y], ...] } (pressed at the first point, moved through the others, released).
 
-const extendedKeys = { ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
+const extendedKeys = { F1: 59, ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
   PageDown: 81, Insert: 82, Delete: 83 };
 const plainKeys = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
 const controlArrows = { ArrowUp: 141, ArrowDown: 145, ArrowLeft: 115, ArrowRight: 116 };
@@ -216,7 +243,24 @@ async function statusText(page) {
   return page.$eval('#status', (status) => status.textContent);
 }
 
+// The touch bar's button for the key of the editor as the bar names it ("Ctrl+Z", "ESC", "H").
+async function tapBar(page, name) {
+  const button = await page.$(`#touch-bar button[data-key="${name}"]`);
+  assert.ok(button, `no button ${name} on the touch bar`);
+  const box = await button.boundingBox();
+  assert.ok(box && box.width >= 24 && box.height >= 24, `the button ${name} is ${JSON.stringify(box)}`);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// A tap on pixel (x, y) of the picture, at the first whole CSS pixel in it (a touch lands on whole
+// CSS pixels), for the pointer to be where the replay's is.
+async function tap(page, x, y) {
+  const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+  await page.touchscreen.tap(Math.ceil(box.left + (x * box.width) / 320), Math.ceil(box.top + (y * box.height) / 200));
+}
+
 module.exports = {
+  browserForFile, withEditor, tapBar, tap, pagePoint, replayKey,
   paths, timeout, tempFolder, launch, openEditor, settle, type, perform, click, editorFolder, replay, canvasRGBA,
   assertSamePicture, assertPageShows, convertNative, statusText,
 };

@@ -7,28 +7,14 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness.js');
 
 const debianPsf = '/usr/share/consolefonts/Lat15-VGA8.psf.gz';
 
-let session = null;
-before(async () => {
-  session = await h.launch();
-});
-after(async () => {
-  await session.close();
-});
+const browser = h.browserForFile();
 
-// Every editor gets its own browser context, so its storage starts empty, as on a first visit.
-async function withEditor(run, query) {
-  const { context, page } = await h.openEditor(session, query);
-  try {
-    await run(page, context);
-  } finally {
-    await context.close();
-  }
-}
+const withEditor = (run, query) => h.withEditor(browser.session, run, query);
 
 // Performs the steps one group after the other, comparing the canvas after each group with a
 // replay of everything so far (from the default files: the page's saves are replayed too).
@@ -90,9 +76,9 @@ test('clicks in every region and a slider drag show what the replay shows', () =
       ['blue slider dragged past its top', [{ drag: [[172, 180], [173, 120]] }]],
     ])));
 
-test('the picture is a whole multiple of 320x200, at least twice, centred, with the pointer hidden', () =>
+test('the picture is the largest whole multiple of 320x200 that fits, centred, with the pointer hidden', () =>
   withEditor(async (page) => {
-    for (const [width, height, scale] of [[1000, 700, 3], [1400, 900, 4], [500, 300, 2]]) {
+    for (const [width, height, scale] of [[1000, 700, 3], [1400, 900, 4], [800, 560, 2], [500, 300, 1]]) {
       await page.setViewport({ width, height });
       await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
         { timeout: h.timeout }, 320 * scale);
@@ -102,8 +88,7 @@ test('the picture is a whole multiple of 320x200, at least twice, centred, with 
           page: document.documentElement.clientWidth };
       });
       assert.deepStrictEqual([box.width, box.height, box.cursor], [320 * scale, 200 * scale, 'none'], `${width}x${height}`);
-      const left = Math.max(0, (box.page - box.width) / 2);  // a picture wider than the page scrolls
-      assert.strictEqual(box.left, left, `${width}x${height}: centred`);
+      assert.strictEqual(box.left, (box.page - box.width) / 2, `${width}x${height}: centred`);
     }
   }));
 
@@ -292,7 +277,7 @@ test('the mode switch restarts the editor with --extended and keeps the choice',
     await page.waitForFunction(() => editor.module.arguments.length === 1, { timeout: h.timeout });
     await h.settle(page);
     assert.deepStrictEqual(await editorArguments(), ['--extended']);
-    await page.goto(session.url);
+    await page.goto(browser.session.url);
     await h.settle(page);
     assert.deepStrictEqual(await editorArguments(), ['--extended']);
   }));
