@@ -210,7 +210,7 @@ std::string xlfd_registry(const std::string& name) {
     if (c == '-') fields.push_back(field), field.clear();
     else field += c;
   }
-  return fields.size() == 16 ? fields[14] : std::string();
+  return fields.size() == 15 ? fields[13] : std::string();  // the empty field before the first dash, then 14
 }
 
 std::string upper(std::string s) {
@@ -356,6 +356,10 @@ bool read_char(bdf_reader& b, const bdf_font& f, bdf_char& c, report& r) {
     std::vector<long> v;
     const std::string here = at_line(b.in, b.at + 1);
     if (w[0] == "ENDCHAR") return bitmap || fail(r, here + ": glyph '" + c.name + "' has no BITMAP");
+    if (bitmap) {
+      // A rewrite keeps a glyph's lines before its bitmap only: one after it would be lost on a save.
+      return fail(r, here + ": glyph '" + c.name + "' has " + shown(w[0]) + " after its bitmap, before ENDCHAR");
+    }
     if (w[0] == "ENCODING") {
       if (!numbers(w, 1, here, v, r)) return false;
       c.encoding = v[0];
@@ -461,10 +465,32 @@ std::string cell_block(const std::vector<std::string>& lines, size_t first, cons
   return block + "ENDCHAR\n";
 }
 
-// A new block for a code the file had no glyph for; our own name for it tells the code.
-std::string new_block(int code, const glyph& g, const bdf_font& f) {
-  const std::vector<std::string> lines = {"STARTCHAR code" + std::to_string(code), "ENCODING -1", "SWIDTH 1000 0",
-                                          "DWIDTH " + std::to_string(cell_of(f).width) + " 0"};
+// The font's own advance: the SWIDTH and DWIDTH lines of its first glyph that has them, or the
+// cell's width.
+struct advance_lines {
+  std::string swidth, dwidth;
+};
+
+advance_lines advance_of(const std::vector<std::string>& lines, size_t first, const bdf_font& f) {
+  advance_lines a;
+  for (size_t i = first; i < lines.size() && (a.swidth.empty() || a.dwidth.empty()); ++i) {
+    const std::vector<std::string> w = words(lines[i]);
+    if (w.empty()) continue;
+    if (w[0] == "SWIDTH" && a.swidth.empty()) a.swidth = trim(lines[i]);
+    if (w[0] == "DWIDTH" && a.dwidth.empty()) a.dwidth = trim(lines[i]);
+  }
+  if (a.swidth.empty()) a.swidth = "SWIDTH 1000 0";
+  if (a.dwidth.empty()) a.dwidth = "DWIDTH " + std::to_string(cell_of(f).width) + " 0";
+  return a;
+}
+
+// A new block for a code the file had no glyph for: the ENCODING the code means under the font's
+// registry (its code page 437 character, or the code itself), named as our own files name it.
+std::string new_block(int code, const glyph& g, const bdf_font& f, const options& opt, const advance_lines& a) {
+  const bool unicode = encodes_unicode(f, opt);
+  const long encoding = unicode ? static_cast<long>(cp437_unicode(code)) : code;
+  const std::string name = unicode ? glyph_name(code, cp437_unicode(code), true) : glyph_name(code, std::nullopt, false);
+  const std::vector<std::string> lines = {"STARTCHAR " + name, "ENCODING " + std::to_string(encoding), a.swidth, a.dwidth};
   return cell_block(lines, 0, g, f);
 }
 
@@ -482,8 +508,10 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
   std::string glyphs;
   std::vector<bool> present(font.glyphs.size());
   long count = 0;
-  for (; b.at < b.lines.size() && words(b.lines[b.at]) != std::vector<std::string>{"ENDFONT"}; ++b.at) {
+  const advance_lines advance = advance_of(b.lines, header_end, f);
+  for (; b.at < b.lines.size(); ++b.at) {
     const std::vector<std::string> w = words(b.lines[b.at]);
+    if (!w.empty() && w[0] == "ENDFONT") break;  // where the reading ends the font, whatever follows on the line
     if (w.empty() || w[0] != "STARTCHAR") {
       glyphs += b.lines[b.at] + "\n";
       continue;
@@ -504,7 +532,7 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
   if (b.at == b.lines.size()) return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
   for (int code = 0; code < glyph_total(font); ++code) {
     if (present[code] || is_blank(font.glyphs[code])) continue;
-    glyphs += new_block(code, font.glyphs[code], f);
+    glyphs += new_block(code, font.glyphs[code], f, opt, advance);
     ++count;
   }
   out.clear();

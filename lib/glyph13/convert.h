@@ -81,7 +81,12 @@ std::string out_name(const options& opt);                 // the output's name, 
 std::string at_offset(const input& in, size_t offset);   // "NAME: offset N"
 std::string at_line(const input& in, size_t line);       // "NAME: line N"
 
-bool load_input(const std::string& name, input& in, report& r);  // reads and unpacks gzip data
+// The most a file may hold, after unpacking: far past Unifont's BDF and every real font or palette,
+// and refused before anything is read, so that a huge file costs neither time nor memory.
+inline constexpr size_t largest_font_file = 64u << 20;
+inline constexpr size_t largest_palette_file = 1u << 20;
+// Reads and unpacks gzip data; more than largest bytes, packed or unpacked, is refused.
+bool load_input(const std::string& name, input& in, report& r, size_t largest = largest_font_file);
 bool gzip_pack(const std::string& bytes, std::string& packed);
 bool save_output(const std::string& name, const std::string& bytes, report& r);  // safe replace, or stdout
 bool names_gzip(const std::string& name);                 // ends in .gz
