@@ -511,18 +511,21 @@ void start_stroke() {
 }
 
 // Every cell on the line from the stroke's cell to the one under the pointer, so a quick drag
-// leaves no gaps.
+// leaves no gaps; a pointer past the grid's edge paints the line up to that edge, where the stroke
+// then stands.
 void continue_stroke() {
-  if (!in_grid(mouse_x, mouse_y)) return;
   const int column = grid_column_at(mouse_x), row = grid_row_at(mouse_y);
-  const int dc = column - stroke_column, dr = row - stroke_row;
+  const int from_column = stroke_column, from_row = stroke_row;
+  const int dc = column - from_column, dr = row - from_row;
   const int steps = std::max(std::abs(dc), std::abs(dr));
   for (int i = 1; i <= steps; ++i) {
-    set_grid_pixel(stroke_column + (2 * dc * i + (dc < 0 ? -steps : steps)) / (2 * steps),
-                   stroke_row + (2 * dr * i + (dr < 0 ? -steps : steps)) / (2 * steps));
+    const int c = from_column + (2 * dc * i + (dc < 0 ? -steps : steps)) / (2 * steps);
+    const int r = from_row + (2 * dr * i + (dr < 0 ? -steps : steps)) / (2 * steps);
+    if (c >= glyph_rows || r >= glyph_rows) break;  // the grid's cells are 0-7 either way, from its top left
+    set_grid_pixel(c, r);
+    stroke_column = c;
+    stroke_row = r;
   }
-  stroke_column = column;
-  stroke_row = row;
   refresh_picture(current_font, current_color);
 }
 
