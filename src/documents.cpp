@@ -49,6 +49,7 @@ bool read_document(document& d, kind k, report& r) {
   d.write_opt.psf2 = is_psf2(d.in.bytes);
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
+  if (d.f == format::png && !png_sheet_layout(d.in, d.read_opt, d.write_opt, r)) return false;  // written as drawn
   if (d.font.width != glyph_rows || d.font.height != glyph_rows) {
     return fail(r, d.name + ": the glyphs are " + size_text(d.font) + "; the editor holds 8x8 glyphs");
   }

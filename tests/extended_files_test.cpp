@@ -479,3 +479,20 @@ TEST_F(extended_files, the_messages_say_what_is_true) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(extended_files, a_sheet_is_saved_in_the_layout_it_was_drawn_in) {
+  for (const std::string layout : {"--scale 2 --grid", "--scale 3 --ink dark", ""}) {
+    ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " fnt8x8.fnt sheet.png " + layout).status, 0);
+    ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " fnt8x8.fnt edited.fnt").status, 0);
+    ASSERT_EQ(run("key 32\nkey 115\n", "sheet.png"), 0) << layout;
+    bytes edited = file_bytes("edited.fnt");
+    edited[0] ^= 1;
+    write_file("edited.fnt", edited);
+    ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " edited.fnt expected.png " + layout).status, 0);
+    EXPECT_EQ(file_bytes("sheet.png"), file_bytes("expected.png")) << layout;
+  }
+}
+
+}  // namespace

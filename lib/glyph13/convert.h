@@ -152,6 +152,8 @@ bool write_bdf(const font_data& font, const options& opt, std::string& out, repo
 // codes it had none for added; its properties, its other glyphs and its other lines stay as they were.
 bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r);
 bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r);
+// The layout the sheet in was drawn in (its scale, grid and ink) put into layout, to write it again so.
+bool png_sheet_layout(const input& in, const options& opt, options& layout, report& r);
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_header(const input& in, const options& opt, font_data& font, report& r);
 bool write_header(const font_data& font, const options& opt, std::string& out, report& r);
