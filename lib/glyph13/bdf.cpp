@@ -449,6 +449,34 @@ void note_placement(const input& in, const bdf_font& f, const placed& p, long co
 
 // ---- Rewriting ----
 
+// Each line's ending as the file has it ("\n", "\r\n", "\r", or none for a last line without one),
+// line by line as text_lines splits them, so that a rewrite gives back every line it keeps byte for
+// byte.
+std::vector<std::string> line_endings(const std::vector<uint8_t>& bytes) {
+  std::vector<std::string> ends;
+  bool open = false;  // a line has begun that no ending closed yet
+  for (size_t i = has_bom(bytes) ? 3 : 0; i < bytes.size(); ++i) {
+    const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    if (bytes[i] == '\n' || bytes[i] == '\r') {
+      ends.push_back(crlf ? "\r\n" : std::string(1, static_cast<char>(bytes[i])));
+      i += crlf;
+      open = false;
+    } else {
+      open = true;
+    }
+  }
+  if (open) ends.push_back("");
+  return ends;
+}
+
+// A block made here, its lines ended as the file ends its lines.
+std::string ended_as(const std::string& block, const std::string& eol) {
+  if (eol == "\n") return block;
+  std::string out;
+  for (char c : block) out += c == '\n' ? eol : std::string(1, c);
+  return out;
+}
+
 // A glyph block of the file with g in the whole cell: its lines up to BITMAP but the BBX, then the
 // cell's BBX and g's rows.
 std::string cell_block(const std::vector<std::string>& lines, size_t first, const glyph& g, const bdf_font& f) {
@@ -509,11 +537,13 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
   std::vector<bool> present(font.glyphs.size());
   long count = 0;
   const advance_lines advance = advance_of(b.lines, header_end, f);
+  const std::vector<std::string> ends = line_endings(in.bytes);
+  const std::string eol = ends.empty() || ends[0].empty() ? "\n" : ends[0];  // for the lines made here
   for (; b.at < b.lines.size(); ++b.at) {
     const std::vector<std::string> w = words(b.lines[b.at]);
     if (!w.empty() && w[0] == "ENDFONT") break;  // where the reading ends the font, whatever follows on the line
     if (w.empty() || w[0] != "STARTCHAR") {
-      glyphs += b.lines[b.at] + "\n";
+      glyphs += b.lines[b.at] + ends[b.at];
       continue;
     }
     const size_t first = b.at;
@@ -524,24 +554,24 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
     const bool held = code && *code < glyph_total(font);
     if (held) present[*code] = true;
     if (held && font.glyphs[*code] != c.cell) {
-      glyphs += cell_block(b.lines, first, font.glyphs[*code], f);
+      glyphs += ended_as(cell_block(b.lines, first, font.glyphs[*code], f), eol);
     } else {
-      for (size_t i = first; i <= b.at; ++i) glyphs += b.lines[i] + "\n";
+      for (size_t i = first; i <= b.at; ++i) glyphs += b.lines[i] + ends[i];
     }
   }
   if (b.at == b.lines.size()) return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
   for (int code = 0; code < glyph_total(font); ++code) {
     if (present[code] || is_blank(font.glyphs[code])) continue;
-    glyphs += new_block(code, font.glyphs[code], f, opt, advance);
+    glyphs += ended_as(new_block(code, font.glyphs[code], f, opt, advance), eol);
     ++count;
   }
-  out.clear();
+  out = has_bom(in.bytes) ? "\xEF\xBB\xBF" : "";
   for (size_t i = 0; i < header_end; ++i) {
     const std::vector<std::string> w = words(b.lines[i]);
-    out += (!w.empty() && w[0] == "CHARS" ? "CHARS " + std::to_string(count) : b.lines[i]) + "\n";
+    out += (!w.empty() && w[0] == "CHARS" ? "CHARS " + std::to_string(count) : b.lines[i]) + ends[i];
   }
   out += glyphs;
-  for (size_t i = b.at; i < b.lines.size(); ++i) out += b.lines[i] + "\n";
+  for (size_t i = b.at; i < b.lines.size(); ++i) out += b.lines[i] + ends[i];
   return true;
 }
 

@@ -187,6 +187,7 @@ bool probe(const input& in, std::string& text);
 // The lines of a text file without their line ends (LF, CR LF or CR); a leading UTF-8 byte-order
 // mark is dropped.
 std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes);
+bool has_bom(const std::vector<uint8_t>& bytes);  // starts with UTF-8's byte order mark, which text_lines skips
 std::string trim(const std::string& s);
 // Text of a file as a message shows it: UTF-8 characters as they are, a control or junk byte as \xNN.
 std::string shown(const std::string& s);
