@@ -62,7 +62,7 @@ run_case() {
     before=$(temporaries "$folder")
     left=$((left + before))
     if ((before > 0)); then
-      (cd "$folder" && SDL_VIDEODRIVER=dummy timeout -s KILL 0.5 "$editor" --extended "$name" > /dev/null 2>&1) || true
+      (cd "$folder" && SDL_VIDEODRIVER=dummy timeout -s KILL 0.5 "$editor" --extended "$name" > /dev/null 2>&1) 2> /dev/null || true
       outlived=$((outlived + $(temporaries "$folder")))
     fi
     cp "$folder/old" "$file"
