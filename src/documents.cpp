@@ -38,7 +38,8 @@ const char* kind_name(kind k) { return k == kind::font ? "font" : "palette"; }
 // Reads d.name, into a fresh d, as a k, and settles how it is written back.
 bool read_document(document& d, kind k, report& r) {
   d.read_opt.input = d.name;
-  if (!load_input(d.name, d.in, r, k == kind::font ? largest_font_file : largest_palette_file) || !input_format(d.read_opt, d.in, d.f, r)) return false;
+  const size_t largest = k == kind::font ? largest_font_file : largest_palette_file;
+  if (!load_input(d.name, d.in, r, largest) || !input_format(d.read_opt, d.in, d.f, r)) return false;
   if (k == kind::palette && d.f == format::png) d.f = format::swatch;
   const format_entry& e = entry_of(d.f);
   if (e.k != k) return fail(r, d.name + ": a " + kind_name(e.k) + " (" + e.name + "), not a " + kind_name(k));

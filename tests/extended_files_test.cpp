@@ -457,6 +457,13 @@ TEST_F(extended_files, a_file_past_the_size_caps_is_refused_before_it_is_read) {
   }
 }
 
+TEST_F(extended_files, the_page_refuses_files_past_the_same_caps_before_reading_them) {
+  const bytes page = file_bytes(fs::path(GLYPH13_SOURCE_DIR) / "web" / "index.html");
+  const std::string caps = "const largestFile = { font: " + std::to_string(glyph13::largest_font_file >> 20) +
+                           " << 20, palette: " + std::to_string(glyph13::largest_palette_file >> 20) + " << 20 };";
+  EXPECT_NE(text_of(page).find(caps), std::string::npos) << caps;
+}
+
 TEST_F(extended_files, the_messages_say_what_is_true) {
   bytes none = {0x72, 0xB5, 0x4A, 0x86};
   for (unsigned field : {0u, 32u, 0u, 0u, 8u, 8u, 8u}) put_u32(none, field);
@@ -470,6 +477,12 @@ TEST_F(extended_files, the_messages_say_what_is_true) {
   fs::create_directory("folder.psf");
   mkfifo("fifo.psf", 0644);
   glyph13::report r;
+  if (geteuid() != 0) {  // root may write a write-protected file
+    write_file("kept.psf", psf1_with_table());
+    chmod("kept.psf", 0444);
+    EXPECT_FALSE(glyph13::save_output("kept.psf", "x", r));
+    EXPECT_EQ(r.error, "kept.psf: cannot be written: permission denied (the file is write-protected)");
+  }
   for (const auto& [name, message] : {std::pair<const char*, const char*>{"folder.psf", "folder.psf: cannot be written: a folder has the name"},
                                       {"fifo.psf", "fifo.psf: cannot be written: not a regular file (a FIFO, a device or a socket has the name)"},
                                       {"none/font.psf", "none/font.psf: cannot be written: its folder does not exist"}}) {
