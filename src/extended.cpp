@@ -116,7 +116,9 @@ uint8_t load_font_file() {
 // Runs save on the file name, which goes ahead only while the file is as on_disk says (or as it
 // was when the user agreed to overwrite it), checked again just before the rename. on_disk then
 // becomes the file the save itself wrote, when it put one in place (even when only the folder
-// sync after the rename failed): a later write of another program is never taken for our own.
+// sync after the rename failed): a later write of another program is never taken for our own. A
+// save that failed otherwise notes the file as the failure left it (the page's storage can leave
+// the new file in place when it refuses to store the rename).
 uint8_t watched_save(file_fingerprint& on_disk, const std::string& name, uint8_t (*save)()) {
   file_fingerprint seen = on_disk;
   if (!may_overwrite(seen, name)) return 0;
@@ -127,6 +129,7 @@ uint8_t watched_save(file_fingerprint& on_disk, const std::string& name, uint8_t
   watch_next_replace(nullptr);
   if (watch.changed) say(name + ": changed on disk during the save; the other program's file is kept");
   if (watch.in_place) on_disk = watch.written;
+  if (!done && !watch.in_place && !watch.changed) on_disk = file_fingerprint_of(name.c_str());  // as the failure left it
   return done;
 }
 

@@ -269,13 +269,19 @@ bool target_as_seen(file_stream& file) {
   return !file.watch->changed;
 }
 
-// The new file as it now stands at the target, from the save's own descriptor and bytes.
+// The new file as it now stands at the target, when the target's name holds this very file: also
+// after a rename that reported a failure but was made (as the page's storage can). Its size and
+// checksum are those of the bytes the save wrote; the name's time is taken only while the name
+// holds exactly those bytes, so another program's write after the rename never passes for ours.
 void note_written(file_stream& file) {
-  struct stat info;
-  if (file.watch == nullptr || fstat(file.lock, &info) != 0) return;
+  struct stat own, named;
+  if (file.watch == nullptr || fstat(file.lock, &own) != 0 || stat(file.target.c_str(), &named) != 0) return;
+  if (named.st_ino != own.st_ino || named.st_dev != own.st_dev) return;
+  const file_fingerprint ours = {true, file.written_size, own.st_mtim.tv_sec * 1000000000ll + own.st_mtim.tv_nsec,
+                                 file.written_checksum};
+  const file_fingerprint now = file_fingerprint_of(file.target.c_str());
   file.watch->in_place = true;
-  file.watch->written = {true, file.written_size, info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec,
-                         file.written_checksum};
+  file.watch->written = now.size == ours.size && now.checksum == ours.checksum ? now : ours;
 }
 
 // Whether this operation is to fail, as a disk or a full folder would; only tests ever say yes.
@@ -402,10 +408,11 @@ bool file_commit(file_stream* file) {
   ok = std::fclose(file->file) == 0 && !close_fails && ok;  // closed in any case
   const bool may_rename = ok && !fails();
   if (may_rename) at_step(replace_step::before_rename, *file);
-  const bool in_place = may_rename && target_as_seen(*file) && put_in_place(*file);
-  if (in_place) note_written(*file);
+  const bool renaming = may_rename && target_as_seen(*file);
+  const bool in_place = renaming && put_in_place(*file);
   if (in_place) at_step(replace_step::after_rename, *file);
   ok = in_place && sync_folder(file->target);
+  if (renaming) note_written(*file);
   end_replace(file, in_place);
   return ok;
 }
