@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "glyph13/convert.h"
+#include "glyph13/files.h"
 
 // The library's names, unqualified, in this file only: it is the editor's door to the formats.
 using namespace glyph13;
@@ -37,7 +38,8 @@ const char* kind_name(kind k) { return k == kind::font ? "font" : "palette"; }
 // Reads d.name, into a fresh d, as a k, and settles how it is written back.
 bool read_document(document& d, kind k, report& r) {
   d.read_opt.input = d.name;
-  if (!load_input(d.name, d.in, r) || !input_format(d.read_opt, d.in, d.f, r)) return false;
+  const size_t largest = k == kind::font ? largest_font_file : largest_palette_file;
+  if (!load_input(d.name, d.in, r, largest) || !input_format(d.read_opt, d.in, d.f, r)) return false;
   if (k == kind::palette && d.f == format::png) d.f = format::swatch;
   const format_entry& e = entry_of(d.f);
   if (e.k != k) return fail(r, d.name + ": a " + kind_name(e.k) + " (" + e.name + "), not a " + kind_name(k));
@@ -48,6 +50,7 @@ bool read_document(document& d, kind k, report& r) {
   d.write_opt.psf2 = is_psf2(d.in.bytes);
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
+  if (d.f == format::png && !png_sheet_layout(d.in, d.read_opt, d.write_opt, r)) return false;  // written as drawn
   if (d.font.width != glyph_rows || d.font.height != glyph_rows) {
     return fail(r, d.name + ": the glyphs are " + size_text(d.font) + "; the editor holds 8x8 glyphs");
   }
@@ -82,16 +85,33 @@ bool write_document(document& d, std::string& out, report& r) {
   return true;
 }
 
-// A raw font whose layout the reading guessed becomes NAME.fnt beside it, once that is written.
+// The companion a raw font whose layout the reading guessed is saved as: NAME.fnt, or when a file
+// of that name is there already, the first free NAME.N.fnt, so that no other file is overwritten.
+std::string companion_name(const std::string& name) {
+  std::string companion = name + ".fnt";
+  for (int n = 1; file_name_taken(companion.c_str()); ++n) {
+    companion = name + "." + std::to_string(n) + ".fnt";
+  }
+  return companion;
+}
+
+// The companion is said with the other file that kept its name, when there is one.
+std::string companion_message(const document& d, const std::string& companion) {
+  const std::string taken = d.name + ".fnt";
+  return d.name + " cannot be written back in its layout: saved as " + companion +
+         (companion == taken ? "" : " (" + taken + " is another file, kept as it is)");
+}
+
+// A raw font whose layout the reading guessed becomes its companion beside it, once that is written.
 bool save_as_fnt(document& d, std::string& message, report& r) {
   document as_fnt = d;
-  as_fnt.name += ".fnt";
+  as_fnt.name = companion_name(d.name);
   as_fnt.f = format::fnt;
   as_fnt.in = input{};
   as_fnt.saved_as_fnt = false;
   std::string out;
   if (!write_fnt(as_fnt.font, as_fnt.write_opt, out, r) || !write_document(as_fnt, out, r)) return false;
-  message = d.name + " cannot be written back in its layout: saved as " + as_fnt.name;
+  message = companion_message(d, as_fnt.name);
   d = std::move(as_fnt);
   return true;
 }
@@ -134,6 +154,11 @@ bool save_font_document(const uint8_t* glyphs, std::string& message) {
 }
 
 const std::string& font_document_name() { return font_document().name; }
+
+std::string font_save_target() {
+  const document& d = font_document();
+  return d.saved_as_fnt ? companion_name(d.name) : d.name;
+}
 
 bool open_palette_document(const char* name, uint8_t* rgb, std::string& message) {
   palette_document() = document{};

@@ -12,10 +12,11 @@
 bool open_font_document(const char* name, uint8_t* glyphs, std::string& message);
 bool reread_font_document(uint8_t* glyphs, std::string& message);  // the same file, read again
 // Writes glyphs to the file in its own format. A format that cannot be written back (raw with a
-// layout the reading guessed) saves to NAME.fnt beside it, which is the font's file from then on;
-// message then says so.
+// layout the reading guessed) saves to a companion beside it, NAME.fnt or, when a file of that name
+// is there already, the first free NAME.N.fnt: the font's file from then on; message then says so.
 bool save_font_document(const uint8_t* glyphs, std::string& message);
 const std::string& font_document_name();  // the font's file, as given or as saved
+std::string font_save_target();           // the file the next save writes: the font's own, or its companion
 
 bool open_palette_document(const char* name, uint8_t* rgb, std::string& message);  // likewise
 bool reread_palette_document(uint8_t* rgb, std::string& message);

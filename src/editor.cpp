@@ -347,6 +347,7 @@ void run_editor_loop(const editor_mode& mode) {
 // ---- Start-up and the way out ----
 
 int editor_main() {
+  remove_stale_temporaries_beside(classic_file_name(font_file, "fnt").c_str());
   current_font = 0;
   current_color = 7;
   x = y = key = 0;

@@ -86,10 +86,12 @@ bool palette_unsaved() { return std::memcmp(palette, file_palette, palette_size)
 // what another program wrote since.
 file_fingerprint font_on_disk, palette_on_disk;
 
-std::string font_file_name() { return font_by_name ? font_document_name() : std::string(path) + font_file + ".fnt"; }
+std::string font_file_name() { return font_by_name ? font_document_name() : classic_file_name(font_file, "fnt"); }
 std::string palette_file_name() {
-  return palette_by_name ? palette_document_name() : std::string(path) + palette_file + ".pal";
+  return palette_by_name ? palette_document_name() : classic_file_name(palette_file, "pal");
 }
+// The file the next save of the font writes: its own, or the companion of a raw font (documents.h).
+std::string font_target_name() { return font_by_name ? font_save_target() : font_file_name(); }
 
 void note_font_on_disk() { font_on_disk = file_fingerprint_of(font_file_name().c_str()); }
 void note_palette_on_disk() { palette_on_disk = file_fingerprint_of(palette_file_name().c_str()); }
@@ -103,7 +105,7 @@ void remember_palette_file() {
   note_palette_on_disk();
 }
 
-bool may_overwrite(const file_fingerprint& seen, const std::string& name);  // with the questions, below
+bool may_overwrite(file_fingerprint& seen, const std::string& name);  // with the questions, below
 
 uint8_t load_font_file() {
   const uint8_t done = font_by_name ? read_font_document() : load(font_file);
@@ -111,14 +113,33 @@ uint8_t load_font_file() {
   return done;
 }
 
-// After a save the file on disk is noted again even when the save failed: it may still have put
-// its file in place (when only the folder sync after the rename failed), and that file is this
-// editor's own, which the next save need not ask about.
+// Runs save on the file name, which goes ahead only while the file is as on_disk says (or as it
+// was when the user agreed to overwrite it), checked again just before the rename. on_disk then
+// becomes the file the save itself wrote, when it put one in place (even when only the folder
+// sync after the rename failed): a later write of another program is never taken for our own. A
+// save that failed otherwise notes the file as the failure left it (the page's storage can leave
+// the new file in place when it refuses to store the rename).
+uint8_t watched_save(file_fingerprint& on_disk, const std::string& name, uint8_t (*save)()) {
+  file_fingerprint seen = on_disk;
+  if (!may_overwrite(seen, name)) return 0;
+  replace_watch watch;
+  watch.seen = seen;
+  watch_next_replace(&watch);
+  const uint8_t done = save();
+  watch_next_replace(nullptr);
+  if (watch.changed) say(name + ": changed on disk during the save; the other program's file is kept");
+  if (watch.in_place) on_disk = watch.written;
+  if (!done && !watch.in_place && !watch.changed) on_disk = file_fingerprint_of(name.c_str());  // as the failure left it
+  return done;
+}
+
+uint8_t write_font_file() { return font_by_name ? write_font_document() : save(font_file); }
+uint8_t write_palette_file() { return palette_by_name ? write_palette_document() : write_palette(palette_file); }
+
 uint8_t save_font_file() {
-  if (!may_overwrite(font_on_disk, font_file_name())) return 0;
-  const uint8_t done = font_by_name ? write_font_document() : save(font_file);
+  if (font_target_name() != font_file_name()) font_on_disk = file_fingerprint{};  // a free name: nothing there yet
+  const uint8_t done = watched_save(font_on_disk, font_target_name(), write_font_file);
   if (done) copy_glyphs(file_glyphs);
-  note_font_on_disk();
   return done;
 }
 
@@ -129,10 +150,8 @@ uint8_t load_palette_file() {
 }
 
 uint8_t save_palette_file() {
-  if (!may_overwrite(palette_on_disk, palette_file_name())) return 0;
-  const uint8_t done = palette_by_name ? write_palette_document() : write_palette(palette_file);
+  const uint8_t done = watched_save(palette_on_disk, palette_file_name(), write_palette_file);
   if (done) std::memcpy(file_palette, palette, palette_size);
-  note_palette_on_disk();
   return done;
 }
 
@@ -306,9 +325,12 @@ void ask_before_leaving() {
 }
 
 // Two editors in one folder: a save of a file that another program changed since this one read
-// or saved it goes ahead only when the user says so.
-bool may_overwrite(const file_fingerprint& seen, const std::string& name) {
-  return file_fingerprint_of(name.c_str()) == seen || ask("File changed on disk. Overwrite? (y/n)") == 'y';
+// or saved it goes ahead only when the user says so; seen becomes the file the user agreed to overwrite.
+bool may_overwrite(file_fingerprint& seen, const std::string& name) {
+  const file_fingerprint now = file_fingerprint_of(name.c_str());
+  if (now == seen) return true;
+  seen = now;
+  return ask("File changed on disk. Overwrite? (y/n)") == 'y';
 }
 
 // ---- Commands ----
@@ -494,18 +516,21 @@ void start_stroke() {
 }
 
 // Every cell on the line from the stroke's cell to the one under the pointer, so a quick drag
-// leaves no gaps.
+// leaves no gaps; a pointer past the grid's edge paints the line up to that edge, where the stroke
+// then stands.
 void continue_stroke() {
-  if (!in_grid(mouse_x, mouse_y)) return;
   const int column = grid_column_at(mouse_x), row = grid_row_at(mouse_y);
-  const int dc = column - stroke_column, dr = row - stroke_row;
+  const int from_column = stroke_column, from_row = stroke_row;
+  const int dc = column - from_column, dr = row - from_row;
   const int steps = std::max(std::abs(dc), std::abs(dr));
   for (int i = 1; i <= steps; ++i) {
-    set_grid_pixel(stroke_column + (2 * dc * i + (dc < 0 ? -steps : steps)) / (2 * steps),
-                   stroke_row + (2 * dr * i + (dr < 0 ? -steps : steps)) / (2 * steps));
+    const int c = from_column + (2 * dc * i + (dc < 0 ? -steps : steps)) / (2 * steps);
+    const int r = from_row + (2 * dr * i + (dr < 0 ? -steps : steps)) / (2 * steps);
+    if (c >= glyph_rows || r >= glyph_rows) break;  // the grid's cells are 0-7 either way, from its top left
+    set_grid_pixel(c, r);
+    stroke_column = c;
+    stroke_row = r;
   }
-  stroke_column = column;
-  stroke_row = row;
   refresh_picture(current_font, current_color);
 }
 
@@ -632,6 +657,9 @@ int extended_main(const char* font_name, const char* palette_name) {
   held = gesture::none;
   font_by_name = palette_by_name = false;
   std::fill(std::begin(clipboard), std::end(clipboard), 0);
+  // A killed save's temporary file is ours: gone at the start, in the folder of every file opened.
+  remove_stale_temporaries_beside(font_name != nullptr ? font_name : classic_file_name(font_file, "fnt").c_str());
+  remove_stale_temporaries_beside(palette_name != nullptr ? palette_name : classic_file_name(palette_file, "pal").c_str());
   int status = 1;
   if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name) &&
       (font_by_name || load(font_file))) {

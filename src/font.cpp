@@ -13,6 +13,10 @@ uint8_t** font = nullptr;
 const uint8_t xor_mask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 const char path[] = "";
 
+std::string classic_file_name(const char* base, const char* extension) {
+  return std::string(path) + base + "." + extension;
+}
+
 namespace {
 
 // Puts path, base and ".ext" into name; false when that would take more than 79 characters.

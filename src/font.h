@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "glyph13/font_model.h"
 #include "platform/platform.h"
@@ -20,6 +21,8 @@ inline constexpr int file_name_size = 80;
 extern uint8_t** font;        // the glyph table: 256 pointers to 8-byte glyphs, by character code
 extern const uint8_t xor_mask[8];  // xor_mask[c] selects pixel column c of a glyph row ("xor" is a C++ keyword)
 extern const char path[];     // folder prefix of every file name; empty: the current directory
+
+std::string classic_file_name(const char* base, const char* extension);  // path + base + "." + extension
 
 // The file routines of the font and the palette share these steps:
 // Opens path + base + "." + extension for reading; prints "Unable to open NAME for read." if it cannot.

@@ -5,6 +5,7 @@
 // runner in this process, on fixtures made here byte by byte.
 #include <zlib.h>
 
+#include "glyph13/convert.h"
 #include "replay_script.h"
 #include "test_support.h"
 
@@ -305,6 +306,206 @@ TEST_F(extended_files, the_status_area_shows_the_names_given_shortened_to_fit) {
   const std::vector<uint8_t> long_name = file_bytes("out/long.raw");
   EXPECT_TRUE(cell_inked(long_name, 192, 152));  // "a-rathe~ame.psf": 15 cells from x 192
   EXPECT_TRUE(cell_inked(long_name, 312, 152));  // and the mark of the change
+}
+
+}  // namespace
+
+// ---- Saved as they were: a save by name changes only what the user changed ----
+
+namespace {
+
+std::string text_of(const bytes& b) { return std::string(b.begin(), b.end()); }
+bytes bytes_of(const std::string& s) { return bytes(s.begin(), s.end()); }
+
+// A PSF1 of 512 glyphs with a table: glyph k is U+0400 + k.
+bytes psf1_of_512() {
+  bytes b = {0x36, 0x04, 0x03, 8};
+  for (int k = 0; k < 512; ++k) {
+    for (int r = 0; r < 8; ++r) b.push_back(psf_row(k, r));
+  }
+  for (int k = 0; k < 512; ++k) {
+    put_u16(b, 0x400 + k);
+    put_u16(b, 0xFFFF);
+  }
+  return b;
+}
+
+// Space, then s, twice: glyph 0's top left pixel flipped and saved, then flipped back and saved.
+constexpr char flip_and_save_twice[] = "key 32\nkey 115\nkey 32\nkey 115\n";
+
+TEST_F(extended_files, every_save_changes_only_the_glyphs_changed_and_keeps_the_files_packing) {
+  struct saved_case {
+    const char* name;
+    bytes original;
+    bool packed;
+  };
+  for (const saved_case& c : {saved_case{"p1.psf", psf1_of_512(), false}, {"p2.psf", psf2_of_512(), false},
+                              {"t1.psf.gz", psf1_with_table(), true}, {"p2.psf.gz", psf2_of_512(), true}}) {
+    write_file(c.name, c.packed ? gzip_of(c.original) : c.original);
+    ASSERT_EQ(run("key 32\nkey 115\n", c.name), 0) << c.name;
+    const std::size_t header = c.original[0] == 0x36 ? 4 : 32;
+    bytes expected = c.original;
+    expected[header] ^= 0x80;
+    const bytes once = file_bytes(c.name);
+    EXPECT_EQ(c.packed ? gunzip_of(once) : once, expected) << c.name;
+    ASSERT_EQ(run(flip_and_save_twice, c.name), 0) << c.name;  // the second save of a run, too
+    const bytes twice = file_bytes(c.name);
+    EXPECT_EQ(twice.size() >= 2 && twice[0] == 0x1F && twice[1] == 0x8B, c.packed) << c.name;
+    EXPECT_EQ(c.packed ? gunzip_of(twice) : twice, expected) << c.name;
+  }
+}
+
+TEST_F(extended_files, a_raw_fonts_companion_never_overwrites_a_file_of_its_name) {
+  const bytes half(1024, 0x18), mine(2048, 0x42);
+  write_file("half.bin", half);
+  write_file("half.bin.fnt", mine);
+  ASSERT_EQ(run("key 32\nkey 115\nkey 32\nkey 115\n", "half.bin"), 0);
+  EXPECT_EQ(file_bytes("half.bin"), half);
+  EXPECT_EQ(file_bytes("half.bin.fnt"), mine) << "the other file of the name stays";
+  const bytes saved = file_bytes("half.bin.1.fnt");
+  ASSERT_EQ(saved.size(), 2048u);
+  EXPECT_EQ(saved[0], 0x18) << "the second save went to the companion, now the font's file";
+  EXPECT_FALSE(fs::exists("half.bin.2.fnt"));
+  EXPECT_EQ(headless_printed(), "half.bin cannot be written back in its layout: saved as half.bin.1.fnt "
+                                "(half.bin.fnt is another file, kept as it is)\n");
+}
+
+// foreign_bdf with a line between its glyphs and one after its end.
+std::string bdf_with_lines_between() {
+  std::string text = foreign_bdf();
+  text.insert(text.find("STARTCHAR B"), "COMMENT between the glyphs\n");
+  return text + "COMMENT after the end\n";
+}
+
+TEST_F(extended_files, a_bdf_is_kept_whole_through_a_save_or_refused_at_load) {
+  // Glyph 1 drawn: a code the file has no glyph for, written before the ENDFONT the reading stops at.
+  std::string text = bdf_with_lines_between();
+  text.replace(text.rfind("ENDFONT\n"), 8, "ENDFONT\tnow\nSTARTCHAR late\nENCODING 67\nBBX 8 8 0 -1\nBITMAP\n" +
+                                               std::string("FF\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\nENDFONT\n"));
+  write_file("font.bdf", bytes_of(text));
+  ASSERT_EQ(run("key 46\nkey 32\nkey 115\n", "font.bdf"), 0);
+  const std::string saved = text_of(file_bytes("font.bdf"));
+  const std::size_t added = saved.find("STARTCHAR uni263A\nENCODING 9786\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 -1\n");
+  ASSERT_NE(added, std::string::npos) << saved;
+  EXPECT_LT(added, saved.find("ENDFONT\tnow"));
+  std::string unchanged = saved;
+  unchanged.erase(added, unchanged.find("ENDCHAR\n", added) + 8 - added);
+  EXPECT_EQ(unchanged, std::string(text).replace(text.find("CHARS 3"), 7, "CHARS 4"));
+  ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " font.bdf back.fnt").status, 0);
+  EXPECT_EQ(file_bytes("back.fnt").at(8), 0x01) << "glyph 1 reads back";
+
+  // A line after a glyph's bitmap would be lost on a save: such a file is refused at once.
+  std::string late = foreign_bdf();
+  late.replace(late.find("88\nENDCHAR\nSTARTCHAR B"), 10, "88\nENCODING 65\nENDCHAR\n");
+  write_file("late.bdf", bytes_of(late));
+  EXPECT_EQ(run("key 32\n", "late.bdf"), 1);
+  EXPECT_EQ(headless_printed(), "late.bdf: line 26: glyph 'A' has ENCODING after its bitmap, before ENDCHAR\n");
+}
+
+TEST_F(extended_files, a_new_glyph_of_a_font_specific_bdf_takes_its_code_and_the_fonts_advance) {
+  std::string text = foreign_bdf();
+  text.replace(text.find("ISO10646-1"), 10, "FontSpecific-0");
+  for (std::size_t at; (at = text.find("DWIDTH 8 0")) != std::string::npos;) text.replace(at, 10, "DWIDTH 6 0");
+  write_file("font.bdf", bytes_of(text));
+  ASSERT_EQ(run("key 32\nkey 115\n", "font.bdf"), 0);  // glyph 0, which the file has not
+  const std::string saved = text_of(file_bytes("font.bdf"));
+  EXPECT_NE(saved.find("STARTCHAR code0\nENCODING 0\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 8 8 0 -1\nBITMAP\n80\n"),
+            std::string::npos)
+      << saved;
+}
+
+TEST_F(extended_files, a_narrow_bdf_is_never_widened) {
+  std::string text = foreign_bdf();
+  text.replace(text.find("FONTBOUNDINGBOX 8 8 0 -1"), 24, "FONTBOUNDINGBOX 5 8 0 -1");
+  text.erase(text.find("STARTCHAR uni0416"), text.find("ENDFONT") - text.find("STARTCHAR uni0416"));
+  for (std::size_t at; (at = text.find("BBX 5 7 1 0")) != std::string::npos;) text.replace(at, 11, "BBX 5 7 0 0");
+  write_file("narrow.bdf", bytes_of(text));
+  // The editor holds 8x8 glyphs: a font of another size is refused at once, never saved wider.
+  EXPECT_EQ(run("key 32\nkey 115\n", "narrow.bdf"), 1);
+  EXPECT_EQ(headless_printed(), "narrow.bdf: the glyphs are 5x8; the editor holds 8x8 glyphs\n");
+  EXPECT_EQ(text_of(file_bytes("narrow.bdf")), text);
+  // The library's rewrite, which saves a BDF by name, keeps the font's own box.
+  glyph13::input in{"narrow.bdf", file_bytes("narrow.bdf"), false};
+  glyph13::options opt;
+  glyph13::font_data f;
+  glyph13::report r;
+  ASSERT_TRUE(glyph13::read_bdf(in, opt, f, r)) << r.error;
+  f.glyphs[65][0] ^= 1;
+  std::string out;
+  ASSERT_TRUE(glyph13::rewrite_bdf(in, opt, f, out, r)) << r.error;
+  EXPECT_NE(out.find("BBX 5 8 0 -1\nBITMAP\nA0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("BBX 8"), std::string::npos) << out;
+}
+
+TEST_F(extended_files, a_file_past_the_size_caps_is_refused_before_it_is_read) {
+  struct capped {
+    const char* font;
+    const char* palette;
+    off_t size;
+    const char* message;
+  };
+  for (const capped& c : {capped{"huge.bdf", nullptr, (64 << 20) + 1, "huge.bdf: more than 64 MiB; no font or palette file comes near that\n"},
+                          {"huge.fnt", nullptr, off_t{1} << 31, "huge.fnt: more than 64 MiB; no font or palette file comes near that\n"},
+                          {"font.psf", "huge.pal", (1 << 20) + 1, "huge.pal: more than 1 MiB; no font or palette file comes near that\n"}}) {
+    write_file("font.psf", psf1_with_table());
+    const std::string big = c.palette != nullptr ? c.palette : c.font;
+    write_file(big, bytes{});
+    fs::resize_file(big, static_cast<std::uintmax_t>(c.size));  // sparse: no room taken on the disk
+    EXPECT_EQ(run("key 32\n", c.font, c.palette), 1) << big;
+    EXPECT_EQ(headless_printed(), c.message);
+    fs::remove(big);
+  }
+}
+
+TEST_F(extended_files, the_page_refuses_files_past_the_same_caps_before_reading_them) {
+  const bytes page = file_bytes(fs::path(GLYPH13_SOURCE_DIR) / "web" / "index.html");
+  const std::string caps = "const largestFile = { font: " + std::to_string(glyph13::largest_font_file >> 20) +
+                           " << 20, palette: " + std::to_string(glyph13::largest_palette_file >> 20) + " << 20 };";
+  EXPECT_NE(text_of(page).find(caps), std::string::npos) << caps;
+}
+
+TEST_F(extended_files, the_messages_say_what_is_true) {
+  bytes none = {0x72, 0xB5, 0x4A, 0x86};
+  for (unsigned field : {0u, 32u, 0u, 0u, 8u, 8u, 8u}) put_u32(none, field);
+  write_file("none.psf", none);
+  EXPECT_EQ(run("key 32\n", "none.psf"), 1);
+  EXPECT_EQ(headless_printed(), "none.psf: offset 16: PSF2 glyph count 0: no glyph in it\n");
+  write_file("big.psf", psf2_of_512());
+  ASSERT_EQ(run("key 32\nkey 115\n", "big.psf"), 0);
+  EXPECT_EQ(headless_printed(), "") << "glyphs 256-511 and their table are kept, so nothing is said to be dropped";
+  // A save refused by what stands in the file's place says so.
+  fs::create_directory("folder.psf");
+  mkfifo("fifo.psf", 0644);
+  glyph13::report r;
+  if (geteuid() != 0) {  // root may write a write-protected file
+    write_file("kept.psf", psf1_with_table());
+    chmod("kept.psf", 0444);
+    EXPECT_FALSE(glyph13::save_output("kept.psf", "x", r));
+    EXPECT_EQ(r.error, "kept.psf: cannot be written: permission denied (the file is write-protected)");
+  }
+  for (const auto& [name, message] : {std::pair<const char*, const char*>{"folder.psf", "folder.psf: cannot be written: a folder has the name"},
+                                      {"fifo.psf", "fifo.psf: cannot be written: not a regular file (a FIFO, a device or a socket has the name)"},
+                                      {"none/font.psf", "none/font.psf: cannot be written: its folder does not exist"}}) {
+    EXPECT_FALSE(glyph13::save_output(name, "x", r));
+    EXPECT_EQ(r.error, message);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(extended_files, a_sheet_is_saved_in_the_layout_it_was_drawn_in) {
+  for (const std::string layout : {"--scale 2 --grid", "--scale 3 --ink dark", ""}) {
+    ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " fnt8x8.fnt sheet.png " + layout).status, 0);
+    ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " fnt8x8.fnt edited.fnt").status, 0);
+    ASSERT_EQ(run("key 32\nkey 115\n", "sheet.png"), 0) << layout;
+    bytes edited = file_bytes("edited.fnt");
+    edited[0] ^= 1;
+    write_file("edited.fnt", edited);
+    ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " edited.fnt expected.png " + layout).status, 0);
+    EXPECT_EQ(file_bytes("sheet.png"), file_bytes("expected.png")) << layout;
+  }
 }
 
 }  // namespace

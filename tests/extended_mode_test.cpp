@@ -91,6 +91,8 @@ TEST_F(extended_mode, a_stroke_paints_every_cell_it_enters_with_the_first_cells_
       {"#.#..#..", {1, 2, 3, 4, 5, 6, 7}, "########"},     // the first cell was clear: it sets
       {"#.#.....", {1, 2, 3, 2, 1, 3}, "####...."},        // back and forth never flips back
       {"........", {0, 7}, "########"},                     // a quick drag leaves no gaps
+      {"........", {1, 8}, ".#######"},                     // one that leaves the grid paints to its edge
+      {"........", {0, 12, 8}, "########"},                 // and stays there while it is outside
   };
   for (const stroke& s : strokes) {
     put_glyph(0, glyph_of({"........", "........", s.row_before, "........", "........", "........", "........",

@@ -3,6 +3,7 @@
 // corpus, through the very checks the fuzz targets make (fuzz/reader_checks.h).
 #include "../fuzz/reader_checks.h"
 #include "../fuzz/regression_inputs.h"
+#include "../fuzz/save_checks.h"
 #include "test_support.h"
 
 namespace {
@@ -25,6 +26,8 @@ TEST_F(fuzz_regressions, font_file_inputs) { check_every_input("font_file_fuzz",
 TEST_F(fuzz_regressions, palette_file_inputs) {
   check_every_input("palette_file_fuzz", reader_checks::check_palette_file);
 }
+
+TEST_F(fuzz_regressions, save_by_name_inputs) { check_every_input("save_by_name_fuzz", save_checks::check_save_by_name); }
 
 TEST_F(fuzz_regressions, replay_script_inputs) {
   check_every_input("replay_script_fuzz", reader_checks::check_replay_script);

@@ -348,3 +348,62 @@ TEST_F(safe_save, the_replay_runner_short_of_memory_says_so_in_one_line) {
 }
 
 }  // namespace
+
+// ---- Another program's write during a save ----
+
+namespace {
+
+glyph13::replace_step write_at = glyph13::replace_step::before_rename;
+bool wrote_at_step = false;
+
+// Another program writes the target at the step of the first save, once.
+void another_program_at_step(glyph13::replace_step step, const char* target) {
+  if (step != write_at || wrote_at_step) return;
+  write_file(target, std::vector<uint8_t>(2048, 9));
+  wrote_at_step = true;
+}
+
+}  // namespace
+
+TEST_F(safe_save, another_programs_write_between_the_check_and_the_rename_or_just_after_it_is_never_overwritten_unasked) {
+  struct step_case {
+    glyph13::replace_step step;
+    const char* printed;  // by the first save
+  };
+  for (step_case c : {step_case{glyph13::replace_step::before_rename,
+                                "fnt8x8.fnt: changed on disk during the save; the other program's file is kept\n"},
+                      {glyph13::replace_step::after_rename, ""}}) {
+    write_file("fnt8x8.fnt", file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt"));
+    write_at = c.step;
+    wrote_at_step = false;
+    glyph13::set_replace_step_hook(another_program_at_step);
+    // The second save finds the other program's file and asks; n keeps it.
+    const int status = run_script("key 32\nkey 115\nkey 32\nkey 115\ndump asked\nkey 110\n", nullptr, replay_extended);
+    glyph13::set_replace_step_hook(nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(wrote_at_step);
+    EXPECT_NE(headless_printed().find(c.printed), std::string::npos) << headless_printed();
+    EXPECT_TRUE(overwrite_question_shown("asked")) << static_cast<int>(c.step);
+    EXPECT_EQ(file_bytes("fnt8x8.fnt"), std::vector<uint8_t>(2048, 9)) << static_cast<int>(c.step);
+  }
+}
+
+TEST_F(safe_save, a_killed_saves_temporary_file_is_removed_at_the_next_start_in_both_modes_and_a_live_ones_stays) {
+  for (replay_mode mode : {replay_classic, replay_extended}) {
+    write_file(".glyph13-Killed", std::vector<uint8_t>(100, 1));
+    write_file(".glyph13-InUse1", std::vector<uint8_t>(100, 2));
+    const int in_use = open(".glyph13-InUse1", O_RDONLY);
+    ASSERT_EQ(flock(in_use, LOCK_EX), 0);
+    EXPECT_EQ(run_script("key 32\n", nullptr, mode), 0);  // no save
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{".glyph13-InUse1"}) << mode;
+    close(in_use);
+    fs::remove(".glyph13-InUse1");
+  }
+  fs::create_directory("sub");
+  ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " fnt8x8.fnt sub/font.psf").status, 0);
+  write_file("sub/.glyph13-Killed", std::vector<uint8_t>(100, 1));
+  std::string error;
+  ASSERT_TRUE(read_replay_script("key 32\n", error));
+  EXPECT_EQ(run_replay_script("out", nullptr, replay_extended, "sub/font.psf"), 0);
+  EXPECT_FALSE(fs::exists("sub/.glyph13-Killed")) << "the folder of a file opened by name";
+}

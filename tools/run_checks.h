@@ -57,11 +57,21 @@ inline void check_files() {
 
 // ---- What the files and memory must hold ----
 
+// A file given by name holds the glyphs in its own format: view turns its bytes into the glyphs as a
+// .fnt holds them, and saved_problem says what is wrong with its bytes after a save, if anything.
+struct by_name_view {
+  bytes (*view)(const bytes& file) = nullptr;
+  std::string (*saved_problem)(const bytes& file, const bytes& glyphs) = nullptr;
+};
+
 struct file_model {
-  std::string name;  // fnt8x8.fnt or mode13h.pal
+  std::string name;  // fnt8x8.fnt or mode13h.pal, or the font given by name
   bytes must_hold;   // what the file held at start-up, then what each save put in it
   bytes held;        // what it held when last read
   struct stat seen = {};  // the file then: a change of inode, size or time makes it be read again
+  by_name_view by_name;   // none for the classic files
+  bytes viewed;           // held through by_name.view, made again when held is read again
+  bool viewed_fresh = false;
 };
 inline file_model font_model, palette_model;
 
@@ -77,12 +87,21 @@ inline const bytes& on_disk(file_model& file) {
   if (stat(file.name.c_str(), &info) == 0 && same_file(info, file.seen) && !file.held.empty()) return file.held;
   file.seen = info;
   file.held.clear();
+  file.viewed_fresh = false;
   const int descriptor = open(file.name.c_str(), O_RDONLY | O_NONBLOCK);
   if (descriptor < 0) return file.held;
   uint8_t block[4096];
   for (ssize_t n; (n = read(descriptor, block, sizeof block)) > 0;) file.held.insert(file.held.end(), block, block + n);
   close(descriptor);
   return file.held;
+}
+
+// What the file holds now, as the editor holds it.
+inline bytes contents(file_model& file) {
+  const bytes& raw = on_disk(file);
+  if (file.by_name.view == nullptr) return raw;
+  if (!file.viewed_fresh) file.viewed = file.by_name.view(raw), file.viewed_fresh = true;
+  return file.viewed;
 }
 
 inline bytes glyph_memory() {
@@ -173,13 +192,16 @@ inline bool fault_since() {
 // A save: new contents in place and no message, or a message and the old contents.
 inline void check_save(file_model& file, const bytes& memory, bool reported_failure) {
   const ino_t before = file.seen.st_ino;
-  const bytes& now = on_disk(file);
+  const bytes now = contents(file);
   if (reported_failure) {
     if (!fault_since()) note("a save of " + file.name + " failed where no file operation failed");
     if (now != file.must_hold) note("a failed save changed " + file.name);
     return;
   }
   if (now != memory) note(file.name + " does not hold what was saved");
+  if (file.by_name.saved_problem != nullptr) {
+    if (const std::string problem = file.by_name.saved_problem(on_disk(file), memory); !problem.empty()) note(problem);
+  }
   file.must_hold = memory;
   if (file.seen.st_ino != before) ++saves;  // a save of what the file held already may write nothing
 }
@@ -188,7 +210,7 @@ inline void check_save(file_model& file, const bytes& memory, bool reported_fail
 // file then holds memory, or, when that save failed, what it held.
 inline void check_save_if_unsaved(file_model& file, const bytes& memory) {
   const ino_t before = file.seen.st_ino;
-  const bytes& now = on_disk(file);
+  const bytes now = contents(file);
   if (now == memory && now != file.must_hold) {
     file.must_hold = memory;
     if (file.seen.st_ino != before) ++saves;
@@ -214,7 +236,8 @@ inline void check_load(const file_model& file, const bytes& before, const bytes&
 inline void check_contents(const replay_answer& previous) {
   const bytes glyphs_now = glyph_memory(), palette_now = palette_memory();
   const std::string said = headless_printed().substr(std::min(printed_before, headless_printed().size()));
-  const bool reported_failure = said.find("Unable to") != std::string::npos;
+  const bool reported_failure = said.find("Unable to") != std::string::npos || said.find("could not be") != std::string::npos ||
+                                said.find("cannot be") != std::string::npos;
   const bool unsaved = glyphs_now != font_model.must_hold || palette_now != palette_model.must_hold;
   switch (command_since(previous, unsaved)) {
     case file_command::start:
@@ -233,7 +256,7 @@ inline void check_contents(const replay_answer& previous) {
     case file_command::none: break;
   }
   for (file_model* file : {&font_model, &palette_model}) {
-    if (on_disk(*file) != file->must_hold) note(file->name + " changed without a save of it");
+    if (contents(*file) != file->must_hold) note(file->name + " changed without a save of it");
   }
   glyphs_before = glyphs_now;
   palette_before = palette_now;
@@ -256,16 +279,17 @@ inline void observe(const replay_answer& previous) {
 }
 
 // Before a run of the mode, with the font and palette files in place: what they hold is what they must hold.
-inline void start(replay_mode run_mode = replay_classic) {
+// font_name: the font the extended mode opens by name, seen through by_name.
+inline void start(replay_mode run_mode = replay_classic, const char* font_name = nullptr, by_name_view by_name = {}) {
   headless_echo_stdout(false);  // the checks read the text the editor prints from the machine
   mode = run_mode;
   table = nullptr;
   polls = saves = 0;
   problem.clear();
   failing_operation = -1;
-  font_model = {std::string(font_file) + ".fnt", {}, {}, {}};
-  palette_model = {std::string(palette_file) + ".pal", {}, {}, {}};
-  for (file_model* file : {&font_model, &palette_model}) file->must_hold = on_disk(*file);
+  font_model = {font_name != nullptr ? std::string(font_name) : std::string(font_file) + ".fnt", {}, {}, {}, by_name, {}, false};
+  palette_model = {std::string(palette_file) + ".pal", {}, {}, {}, {}, {}, false};
+  for (file_model* file : {&font_model, &palette_model}) file->must_hold = contents(*file);
   glyphs_before = bytes(font_file_size, 0);  // start-up reads into blank glyphs and a black palette
   palette_before = bytes(palette_size, 0);
   printed_before = 0;

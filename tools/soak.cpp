@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]: runs the whole editor
-// (the classic mode, or with --extended the extended mode) on random replay scripts of a few
+// glyph13-soak [--extended] [--by-name] [--events N] [--seed S] [--scripts-out DIR]: runs the whole
+// editor (the classic mode, or with --extended the extended mode; --by-name opens a font by name in
+// it, each script the next of by_name_checks.h's fonts, and checks every save of it there) on
+// random replay scripts of a few
 // thousand input events each until N events (default 1,000,000) have run, in a temporary folder
 // that holds the default font and palette again before every script. Each run is watched (see
 // run_checks.h): the glyph table's pointers never move, the font and palette files always have
@@ -26,6 +28,7 @@
 #include <iterator>
 #include <string>
 
+#include "by_name_checks.h"
 #include "platform/headless.h"
 #include "replay_script.h"
 #include "run_checks.h"
@@ -44,6 +47,7 @@ struct soak_options {
   uint64_t seed = 1;
   std::string scripts_out;  // empty: only the script being run is kept, in the working folder
   replay_mode mode = replay_classic;
+  bool by_name = false;  // the extended mode on a font given by name
 };
 
 struct soak_state {
@@ -57,7 +61,7 @@ struct soak_state {
 soak_state state;
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: glyph13-soak [--extended] [--events N] [--seed S] [--scripts-out DIR]\n");
+  std::fprintf(stderr, "usage: glyph13-soak [--extended] [--by-name] [--events N] [--seed S] [--scripts-out DIR]\n");
   std::exit(2);
 }
 
@@ -71,8 +75,9 @@ soak_options read_options(int argc, char** argv) {
   soak_options options;
   for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
-    if (name == "--extended") {
+    if (name == "--extended" || name == "--by-name") {
       options.mode = replay_extended;
+      options.by_name = options.by_name || name == "--by-name";
       --i;  // a switch without a value
       continue;
     }
@@ -299,19 +304,40 @@ void observe(const replay_answer& previous) {
   maybe_fail_a_file_operation();
 }
 
+// ---- A font by name ----
+
+const std::vector<by_name_checks::fixture> by_name_fonts = by_name_checks::fixtures();
+const by_name_checks::fixture* by_name_font = nullptr;  // the font of this script, or none
+
+run_checks::bytes glyphs_of_font(const run_checks::bytes& file) {
+  const run_checks::bytes unpacked = by_name_checks::packed(file) ? by_name_checks::gunzip_of(file) : file;
+  return by_name_checks::classic_glyphs(by_name_font->name, unpacked);
+}
+
+std::string font_saved_problem(const run_checks::bytes& file, const run_checks::bytes& glyphs) {
+  return by_name_checks::saved_problem(*by_name_font, file, glyphs);
+}
+
 // Runs one script in the working folder and checks the run.
-void run_one(const std::string& script, const default_files& defaults, replay_mode mode) {
+void run_one(const std::string& script, const default_files& defaults, const soak_options& options) {
   write_whole_file(state.script_path, script);
   write_whole_file("fnt8x8.fnt", defaults.font);
   write_whole_file("mode13h.pal", defaults.palette);
+  by_name_font = options.by_name ? &by_name_fonts[state.script_number % by_name_fonts.size()] : nullptr;
+  if (by_name_font != nullptr) {
+    write_whole_file(by_name_font->name, std::string(by_name_font->contents.begin(), by_name_font->contents.end()));
+  }
+  const char* font_name = by_name_font != nullptr ? by_name_font->name.c_str() : nullptr;
   std::string error;
   if (!read_replay_script(script, error)) fail("the script cannot be read: " + error);
-  run_checks::start(mode);
+  run_checks::start(options.mode, font_name, by_name_font != nullptr ? run_checks::by_name_view{glyphs_of_font, font_saved_problem}
+                                                                      : run_checks::by_name_view{});
   faults.state = next(faults);
   state.script_faults = 0;
   saves_seen = 0;
   durability_log.clear();
-  const std::string problem = run_checks::finish(run_replay_script(run_checks::dump_folder, observe, mode));
+  const std::string problem =
+      run_checks::finish(run_replay_script(run_checks::dump_folder, observe, options.mode, font_name));
   if (!problem.empty()) fail(problem);
   state.saves += run_checks::saves;
 }
@@ -350,7 +376,7 @@ int main(int argc, char** argv) {
     state.script_path = script_path(options, work);
     long lines = 0;
     const std::string script = random_script(g, std::min(events_per_script, options.events - events), lines);
-    run_one(script, defaults, options.mode);
+    run_one(script, defaults, options);
     events += lines;
     polls += run_checks::polls;
   }

@@ -154,7 +154,7 @@ bool take_input(z_stream* stream, bool pack) {
   s.done = true;
   const int which = static_cast<int>(pack ? codec::gzip : codec::gunzip);
   size_t used = 0;
-  const size_t limit = pack ? SIZE_MAX - 1 : glyph13::largest_unpacked;
+  const size_t limit = pack ? SIZE_MAX - 1 : glyph13::largest_font_file;  // the larger cap: load_input then holds a palette to its own
   const int coded = js_code_bytes(which, stream->next_in, stream->avail_in, 0, 0, limit, &s.bytes, &s.size, &used,
                                   browser_message, sizeof browser_message);
   if (coded == 0) {

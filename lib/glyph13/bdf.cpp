@@ -210,7 +210,7 @@ std::string xlfd_registry(const std::string& name) {
     if (c == '-') fields.push_back(field), field.clear();
     else field += c;
   }
-  return fields.size() == 16 ? fields[14] : std::string();
+  return fields.size() == 15 ? fields[13] : std::string();  // the empty field before the first dash, then 14
 }
 
 std::string upper(std::string s) {
@@ -356,6 +356,10 @@ bool read_char(bdf_reader& b, const bdf_font& f, bdf_char& c, report& r) {
     std::vector<long> v;
     const std::string here = at_line(b.in, b.at + 1);
     if (w[0] == "ENDCHAR") return bitmap || fail(r, here + ": glyph '" + c.name + "' has no BITMAP");
+    if (bitmap) {
+      // A rewrite keeps a glyph's lines before its bitmap only: one after it would be lost on a save.
+      return fail(r, here + ": glyph '" + c.name + "' has " + shown(w[0]) + " after its bitmap, before ENDCHAR");
+    }
     if (w[0] == "ENCODING") {
       if (!numbers(w, 1, here, v, r)) return false;
       c.encoding = v[0];
@@ -447,6 +451,34 @@ void note_placement(const input& in, const bdf_font& f, const placed& p, long co
 
 // ---- Rewriting ----
 
+// Each line's ending as the file has it ("\n", "\r\n", "\r", or none for a last line without one),
+// line by line as text_lines splits them, so that a rewrite gives back every line it keeps byte for
+// byte.
+std::vector<std::string> line_endings(const std::vector<uint8_t>& bytes) {
+  std::vector<std::string> ends;
+  bool open = false;  // a line has begun that no ending closed yet
+  for (size_t i = has_bom(bytes) ? 3 : 0; i < bytes.size(); ++i) {
+    const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    if (bytes[i] == '\n' || bytes[i] == '\r') {
+      ends.push_back(crlf ? "\r\n" : std::string(1, static_cast<char>(bytes[i])));
+      i += crlf;
+      open = false;
+    } else {
+      open = true;
+    }
+  }
+  if (open) ends.push_back("");
+  return ends;
+}
+
+// A block made here, its lines ended as the file ends its lines.
+std::string ended_as(const std::string& block, const std::string& eol) {
+  if (eol == "\n") return block;
+  std::string out;
+  for (char c : block) out += c == '\n' ? eol : std::string(1, c);
+  return out;
+}
+
 // A glyph block of the file with g in the whole cell: its lines up to BITMAP but the BBX, then the
 // cell's BBX and g's rows.
 std::string cell_block(const std::vector<std::string>& lines, size_t first, const glyph& g, const bdf_font& f) {
@@ -463,10 +495,32 @@ std::string cell_block(const std::vector<std::string>& lines, size_t first, cons
   return block + "ENDCHAR\n";
 }
 
-// A new block for a code the file had no glyph for; our own name for it tells the code.
-std::string new_block(int code, const glyph& g, const bdf_font& f) {
-  const std::vector<std::string> lines = {"STARTCHAR code" + std::to_string(code), "ENCODING -1", "SWIDTH 1000 0",
-                                          "DWIDTH " + std::to_string(cell_of(f).width) + " 0"};
+// The font's own advance: the SWIDTH and DWIDTH lines of its first glyph that has them, or the
+// cell's width.
+struct advance_lines {
+  std::string swidth, dwidth;
+};
+
+advance_lines advance_of(const std::vector<std::string>& lines, size_t first, const bdf_font& f) {
+  advance_lines a;
+  for (size_t i = first; i < lines.size() && (a.swidth.empty() || a.dwidth.empty()); ++i) {
+    const std::vector<std::string> w = words(lines[i]);
+    if (w.empty()) continue;
+    if (w[0] == "SWIDTH" && a.swidth.empty()) a.swidth = trim(lines[i]);
+    if (w[0] == "DWIDTH" && a.dwidth.empty()) a.dwidth = trim(lines[i]);
+  }
+  if (a.swidth.empty()) a.swidth = "SWIDTH 1000 0";
+  if (a.dwidth.empty()) a.dwidth = "DWIDTH " + std::to_string(cell_of(f).width) + " 0";
+  return a;
+}
+
+// A new block for a code the file had no glyph for: the ENCODING the code means under the font's
+// registry (its code page 437 character, or the code itself), named as our own files name it.
+std::string new_block(int code, const glyph& g, const bdf_font& f, const options& opt, const advance_lines& a) {
+  const bool unicode = encodes_unicode(f, opt);
+  const long encoding = unicode ? static_cast<long>(cp437_unicode(code)) : code;
+  const std::string name = unicode ? glyph_name(code, cp437_unicode(code), true) : glyph_name(code, std::nullopt, false);
+  const std::vector<std::string> lines = {"STARTCHAR " + name, "ENCODING " + std::to_string(encoding), a.swidth, a.dwidth};
   return cell_block(lines, 0, g, f);
 }
 
@@ -484,10 +538,14 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
   std::string glyphs;
   std::vector<bool> present(font.glyphs.size());
   long count = 0;
-  for (; b.at < b.lines.size() && words(b.lines[b.at]) != std::vector<std::string>{"ENDFONT"}; ++b.at) {
+  const advance_lines advance = advance_of(b.lines, header_end, f);
+  const std::vector<std::string> ends = line_endings(in.bytes);
+  const std::string eol = ends.empty() || ends[0].empty() ? "\n" : ends[0];  // for the lines made here
+  for (; b.at < b.lines.size(); ++b.at) {
     const std::vector<std::string> w = words(b.lines[b.at]);
+    if (!w.empty() && w[0] == "ENDFONT") break;  // where the reading ends the font, whatever follows on the line
     if (w.empty() || w[0] != "STARTCHAR") {
-      glyphs += b.lines[b.at] + "\n";
+      glyphs += b.lines[b.at] + ends[b.at];
       continue;
     }
     const size_t first = b.at;
@@ -498,24 +556,24 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
     const bool held = code && *code < glyph_total(font);
     if (held) present[*code] = true;
     if (held && font.glyphs[*code] != c.cell) {
-      glyphs += cell_block(b.lines, first, font.glyphs[*code], f);
+      glyphs += ended_as(cell_block(b.lines, first, font.glyphs[*code], f), eol);
     } else {
-      for (size_t i = first; i <= b.at; ++i) glyphs += b.lines[i] + "\n";
+      for (size_t i = first; i <= b.at; ++i) glyphs += b.lines[i] + ends[i];
     }
   }
   if (b.at == b.lines.size()) return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
   for (int code = 0; code < glyph_total(font); ++code) {
     if (present[code] || is_blank(font.glyphs[code])) continue;
-    glyphs += new_block(code, font.glyphs[code], f);
+    glyphs += ended_as(new_block(code, font.glyphs[code], f, opt, advance), eol);
     ++count;
   }
-  out.clear();
+  out = has_bom(in.bytes) ? "\xEF\xBB\xBF" : "";
   for (size_t i = 0; i < header_end; ++i) {
     const std::vector<std::string> w = words(b.lines[i]);
-    out += (!w.empty() && w[0] == "CHARS" ? "CHARS " + std::to_string(count) : b.lines[i]) + "\n";
+    out += (!w.empty() && w[0] == "CHARS" ? "CHARS " + std::to_string(count) : b.lines[i]) + ends[i];
   }
   out += glyphs;
-  for (size_t i = b.at; i < b.lines.size(); ++i) out += b.lines[i] + "\n";
+  for (size_t i = b.at; i < b.lines.size(); ++i) out += b.lines[i] + ends[i];
   return true;
 }
 

@@ -152,9 +152,14 @@ bool psf2_layout(const input& in, psf_layout& p, report& r) {
   if (header < 32 || header > b.size()) {
     return fail(r, at_offset(in, 8) + ": PSF2 header size " + std::to_string(header) + " is not 32 to the file size");
   }
-  if (width == 0 || height == 0 || height > 256 || length == 0 || length > max_font_glyphs) {
-    return fail(r, at_offset(in, 16) + ": PSF2 " + std::to_string(length) + " glyphs of " + std::to_string(width) +
-                       "x" + std::to_string(height) + " pixels cannot be");
+  if (length == 0) return fail(r, at_offset(in, 16) + ": PSF2 glyph count 0: no glyph in it");
+  if (length > max_font_glyphs) {
+    return fail(r, at_offset(in, 16) + ": PSF2 " + std::to_string(length) + " glyphs; glyph13 holds at most " +
+                       std::to_string(max_font_glyphs));
+  }
+  if (width == 0 || height == 0 || height > 256) {
+    return fail(r, at_offset(in, 24) + ": PSF2 glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
+                       " pixels: a glyph is 1 to 256 rows of at least one pixel");
   }
   if (width > max_glyph_width) {
     return fail(r, at_offset(in, 28) + ": the glyphs are " + std::to_string(width) + " pixels wide; glyph13 holds " +

@@ -87,8 +87,12 @@ std::string out_name(const options& opt);                 // the output's name, 
 std::string at_offset(const input& in, size_t offset);   // "NAME: offset N"
 std::string at_line(const input& in, size_t line);       // "NAME: line N"
 
-inline constexpr size_t largest_unpacked = 64u << 20;  // gzip data unpacks to no more: no font or palette comes near
-bool load_input(const std::string& name, input& in, report& r);  // reads and unpacks gzip data
+// The most a file may hold, after unpacking: far past Unifont's BDF and every real font or palette,
+// and refused before anything is read, so that a huge file costs neither time nor memory.
+inline constexpr size_t largest_font_file = 64u << 20;
+inline constexpr size_t largest_palette_file = 1u << 20;
+// Reads and unpacks gzip data; more than largest bytes, packed or unpacked, is refused.
+bool load_input(const std::string& name, input& in, report& r, size_t largest = largest_font_file);
 bool gzip_pack(const std::string& bytes, std::string& packed);
 bool save_output(const std::string& name, const std::string& bytes, report& r);  // safe replace, or stdout
 bool names_gzip(const std::string& name);                 // ends in .gz
@@ -166,6 +170,8 @@ bool write_bdf(const font_data& font, const options& opt, std::string& out, repo
 // codes it had none for added; its properties, its other glyphs and its other lines stay as they were.
 bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r);
 bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r);
+// The layout the sheet in was drawn in (its scale, grid and ink) put into layout, to write it again so.
+bool png_sheet_layout(const input& in, const options& opt, options& layout, report& r);
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_header(const input& in, const options& opt, font_data& font, report& r);
 bool write_header(const font_data& font, const options& opt, std::string& out, report& r);
@@ -212,6 +218,7 @@ bool probe(const input& in, std::string& text);
 // The lines of a text file without their line ends (LF, CR LF or CR); a leading UTF-8 byte-order
 // mark is dropped.
 std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes);
+bool has_bom(const std::vector<uint8_t>& bytes);  // starts with UTF-8's byte order mark, which text_lines skips
 std::string trim(const std::string& s);
 // Text of a file as a message shows it: UTF-8 characters as they are, a control or junk byte as \xNN.
 std::string shown(const std::string& s);

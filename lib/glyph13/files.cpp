@@ -28,6 +28,17 @@
 
 namespace glyph13 {
 
+namespace {
+
+constexpr uint64_t fnv_start = 1469598103934665603ull;  // FNV-1a, the checksum of a fingerprint
+
+uint64_t add_to_checksum(uint64_t sum, const unsigned char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) sum = (sum ^ bytes[i]) * 1099511628211ull;
+  return sum;
+}
+
+}  // namespace
+
 struct file_stream {
   FILE* file = nullptr;
   bool failed = false;       // a read or a write failed
@@ -35,6 +46,9 @@ struct file_stream {
   bool unnamed = false;      // replacing: the temporary file has no name until it is complete
   std::string temporary;     // replacing a file, named: the file being written
   std::string target;        // replacing: the file it will become
+  replace_watch* watch = nullptr;       // replacing: the check before the rename, and what was written
+  long long written_size = 0;           // replacing: the bytes written so far, and their checksum
+  uint64_t written_checksum = fnv_start;
 };
 
 namespace {
@@ -241,6 +255,34 @@ bool sync_folder(const std::string& name) {
 }
 
 file_fault_check fault_check = nullptr;
+replace_step_hook step_hook = nullptr;
+replace_watch* next_watch = nullptr;
+
+void at_step(replace_step step, const file_stream& file) {
+  if (step_hook != nullptr) step_hook(step, file.target.c_str());
+}
+
+// Whether a watched replace may rename over its target: the target is still as the user saw it.
+bool target_as_seen(file_stream& file) {
+  if (file.watch == nullptr) return true;
+  file.watch->changed = !(file_fingerprint_of(file.target.c_str()) == file.watch->seen);
+  return !file.watch->changed;
+}
+
+// The new file as it now stands at the target, when the target's name holds this very file: also
+// after a rename that reported a failure but was made (as the page's storage can). Its size and
+// checksum are those of the bytes the save wrote; the name's time is taken only while the name
+// holds exactly those bytes, so another program's write after the rename never passes for ours.
+void note_written(file_stream& file) {
+  struct stat own, named;
+  if (file.watch == nullptr || fstat(file.lock, &own) != 0 || stat(file.target.c_str(), &named) != 0) return;
+  if (named.st_ino != own.st_ino || named.st_dev != own.st_dev) return;
+  const file_fingerprint ours = {true, file.written_size, own.st_mtim.tv_sec * 1000000000ll + own.st_mtim.tv_nsec,
+                                 file.written_checksum};
+  const file_fingerprint now = file_fingerprint_of(file.target.c_str());
+  file.watch->in_place = true;
+  file.watch->written = now.size == ours.size && now.checksum == ours.checksum ? now : ours;
+}
 
 // Whether this operation is to fail, as a disk or a full folder would; only tests ever say yes.
 bool fails() { return fault_check != nullptr && fault_check(); }
@@ -267,6 +309,17 @@ void end_replace(file_stream* file, bool in_place) {
 
 void set_file_fault_check(file_fault_check check) { fault_check = check; }
 
+void set_replace_step_hook(replace_step_hook hook) { step_hook = hook; }
+
+void watch_next_replace(replace_watch* watch) { next_watch = watch; }
+
+bool file_name_taken(const char* name) {
+  struct stat info;
+  return lstat(name, &info) == 0;
+}
+
+void remove_stale_temporaries_beside(const char* name) { remove_stale_temporaries(folder_of(resolve_links(name))); }
+
 void set_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
 
 file_fingerprint file_fingerprint_of(const char* name) {
@@ -278,10 +331,10 @@ file_fingerprint file_fingerprint_of(const char* name) {
   print.exists = true;
   print.size = info.st_size;
   print.changed_ns = info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec;
-  print.checksum = 1469598103934665603ull;  // FNV-1a
+  print.checksum = fnv_start;
   unsigned char block[4096];
   for (ssize_t n; (n = read(descriptor, block, sizeof block)) > 0;) {
-    for (ssize_t i = 0; i < n; ++i) print.checksum = (print.checksum ^ block[i]) * 1099511628211ull;
+    print.checksum = add_to_checksum(print.checksum, block, static_cast<size_t>(n));
   }
   close(descriptor);
   return print;
@@ -324,6 +377,9 @@ file_stream* file_open_replace(const char* name) {
   file_stream* stream = new (std::nothrow) file_stream;
   if (stream == nullptr) return nullptr;
   stream->target = resolve_links(name);
+  stream->watch = next_watch;
+  next_watch = nullptr;
+  if (stream->watch != nullptr) stream->watch->changed = stream->watch->in_place = false;
   if (refused_target(stream->target) || fails()) {
     delete stream;
     return nullptr;
@@ -339,6 +395,8 @@ file_stream* file_open_replace(const char* name) {
 size_t file_write(const void* data, size_t size, size_t count, file_stream* file) {
   const size_t written = fails() ? 0 : std::fwrite(data, size, count, file->file);
   if (written != count) file->failed = true;
+  file->written_size += static_cast<long long>(written * size);
+  file->written_checksum = add_to_checksum(file->written_checksum, static_cast<const unsigned char*>(data), written * size);
   return written;
 }
 
@@ -348,8 +406,13 @@ bool file_commit(file_stream* file) {
   ok = ok && !fails() && fsync(fileno(file->file)) == 0;
   const bool close_fails = fails();
   ok = std::fclose(file->file) == 0 && !close_fails && ok;  // closed in any case
-  const bool in_place = ok && !fails() && put_in_place(*file);
+  const bool may_rename = ok && !fails();
+  if (may_rename) at_step(replace_step::before_rename, *file);
+  const bool renaming = may_rename && target_as_seen(*file);
+  const bool in_place = renaming && put_in_place(*file);
+  if (in_place) at_step(replace_step::after_rename, *file);
   ok = in_place && sync_folder(file->target);
+  if (renaming) note_written(*file);
   end_replace(file, in_place);
   return ok;
 }

@@ -38,9 +38,30 @@ struct file_fingerprint {
 };
 file_fingerprint file_fingerprint_of(const char* name);  // the file now; through a symlink, its target
 
+// A replace that goes ahead only while its target is as it was seen (another program's write is not
+// overwritten unasked): the target is checked again just before the rename, and the target as the
+// save left it is noted from the save's own file, so that a write just after the rename is never
+// taken for the save's own. A watch is taken by the next file_open_replace and filled by its commit.
+struct replace_watch {
+  file_fingerprint seen;     // the target as the user last agreed to replace it
+  bool changed = false;      // the target differed from seen just before the rename: nothing replaced
+  bool in_place = false;     // the new file took the target's place
+  file_fingerprint written;  // when in place: the new file, from its own descriptor
+};
+void watch_next_replace(replace_watch* watch);  // null: the next replace is not watched
+
+bool file_name_taken(const char* name);  // something of the name is there: a file, a folder, a link
+
+// Removes the temporary files beside name that no live save holds: those a killed save left.
+void remove_stale_temporaries_beside(const char* name);
+
 void set_unnamed_temporaries(bool allowed);  // false: always a named temporary file, as where O_TMPFILE is refused
 
 using file_fault_check = bool (*)();  // asked before every file operation: true makes it fail
 void set_file_fault_check(file_fault_check check);  // null (the default): no operation fails
+// The steps of a commit where another program may act: tests put its writes there through the hook.
+enum class replace_step { before_rename, after_rename };
+using replace_step_hook = void (*)(replace_step step, const char* target);
+void set_replace_step_hook(replace_step_hook hook);  // null (the default): nothing happens at the steps
 
 }  // namespace glyph13

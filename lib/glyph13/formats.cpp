@@ -148,7 +148,11 @@ bool input_format(const options& opt, const input& in, format& f, report& r) {
   }
   if (f == format::pal && shows_magic(in.bytes, entry_of(format::jasc))) f = format::jasc;
   if (f == format::unknown) f = sniffed(in.bytes);
-  return f != format::unknown || fail(r, where(in) + ": its format cannot be told from its name or bytes: pass --from FMT");
+  if (f == format::unknown) return fail(r, where(in) + ": its format cannot be told from its name or bytes: pass --from FMT");
+  if (entry_of(f).k == kind::palette && in.bytes.size() > largest_palette_file) {
+    return fail(r, where(in) + ": more than 1 MiB; no palette file comes near that");
+  }
+  return true;
 }
 
 bool output_format(const options& opt, format& f, report& r) {

@@ -253,11 +253,14 @@ bool take_utf8(const uint8_t* bytes, size_t size, size_t& at, char32_t& u) {
   return true;
 }
 
+bool has_bom(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+}
+
 std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes) {
   std::vector<std::string> lines;
   std::string line;
-  size_t i = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-  for (; i < bytes.size(); ++i) {
+  for (size_t i = has_bom(bytes) ? 3 : 0; i < bytes.size(); ++i) {
     const char c = static_cast<char>(bytes[i]);
     if (c == '\n' || c == '\r') {
       lines.push_back(line);

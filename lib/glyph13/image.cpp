@@ -367,7 +367,10 @@ uint32_t sheet_scale(const options& opt) { return static_cast<uint32_t>(opt.scal
 
 }  // namespace
 
-bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r) {
+namespace {
+
+// Reads the sheet; layout, when given, gets the scale, grid and ink it was drawn in.
+bool read_sheet(const input& in, const options& opt, font_data& font, options* layout, report& r) {
   picture p;
   sheet_shape s{};
   std::vector<uint32_t> colours;
@@ -376,11 +379,28 @@ bool read_png_sheet(const input& in, const options& opt, font_data& font, report
       !two_colours(in, colours, s, a, b, r)) {
     return false;
   }
-  const font_data sheet = glyphs_in(colours, ink_of(in, colours, s, a, b, opt, r), s);
+  const uint32_t ink = ink_of(in, colours, s, a, b, opt, r);
+  const font_data sheet = glyphs_in(colours, ink, s);
   font.width = sheet.width, font.height = sheet.height;
   font.glyphs = sheet.glyphs;
   font.unicode.assign(font.glyphs.size(), {});
+  if (layout != nullptr) {
+    layout->scale = s.scale;
+    layout->grid = s.grid;
+    layout->dark_ink = brightness(ink) < brightness(ink == a ? b : a);
+  }
   return true;
+}
+
+}  // namespace
+
+bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r) {
+  return read_sheet(in, opt, font, nullptr, r);
+}
+
+bool png_sheet_layout(const input& in, const options& opt, options& layout, report& r) {
+  font_data font;
+  return read_sheet(in, opt, font, &layout, r);
 }
 
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r) {

@@ -2,7 +2,9 @@
 // Reading the input whole (a file or standard input, unpacked when it is gzip data) and writing the
 // output through the platform layer's safe replace, so that nothing is written unless the whole
 // conversion succeeded.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -17,14 +19,25 @@ namespace glyph13 {
 
 namespace {
 
-bool read_stream(std::FILE* file, std::vector<uint8_t>& bytes) {
+std::string size_limit_text(size_t largest) {
+  return largest >= (1u << 20) ? std::to_string(largest >> 20) + " MiB" : std::to_string(largest) + " bytes";
+}
+
+bool too_large(const std::string& name, size_t largest, report& r) {
+  return fail(r, name + ": more than " + size_limit_text(largest) + "; no font or palette file comes near that");
+}
+
+// Standard input, up to one byte past largest (which tells that it is too large).
+bool read_stream(std::FILE* file, std::vector<uint8_t>& bytes, size_t largest) {
   uint8_t chunk[65536];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while (bytes.size() <= largest && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
   return !std::ferror(file);
 }
 
-bool read_file(const std::string& name, std::vector<uint8_t>& bytes, report& r) {
+bool read_file(const std::string& name, std::vector<uint8_t>& bytes, size_t largest, report& r) {
   struct stat info;
   if (stat(name.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return fail(r, name + ": no such file");
@@ -32,12 +45,16 @@ bool read_file(const std::string& name, std::vector<uint8_t>& bytes, report& r) 
     return fail(r, name + ": cannot be read (" + std::strerror(errno) + ")");
   }
   if (!S_ISREG(info.st_mode)) return fail(r, name + ": not a regular file");
+  if (static_cast<unsigned long long>(info.st_size) > largest) return too_large(name, largest, r);
   file_stream* file = file_open_read(name.c_str());
   if (file == nullptr) return fail(r, name + ": cannot be opened for reading");
   uint8_t chunk[65536];
   size_t got;
-  while ((got = file_read(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while (bytes.size() <= largest && (got = file_read(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + got);  // a file that grows while it is read stops past largest
+  }
   file_close(file);
+  if (bytes.size() > largest) return too_large(name, largest, r);
   if (bytes.size() != static_cast<size_t>(info.st_size)) return fail(r, name + ": could not be read whole");
   return true;
 }
@@ -47,7 +64,7 @@ bool is_gzip(const std::vector<uint8_t>& bytes) {
 }
 
 // Unpacks one or more gzip members that follow each other.
-bool gunzip(input& in, report& r) {
+bool gunzip(input& in, size_t largest, report& r) {
   z_stream z{};
   if (inflateInit2(&z, 15 + 16) != Z_OK) return fail(r, where(in) + ": cannot start unpacking");
   std::vector<uint8_t> out;
@@ -60,7 +77,7 @@ bool gunzip(input& in, report& r) {
     z.avail_out = sizeof chunk;
     status = inflate(&z, Z_NO_FLUSH);
     out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-    if (out.size() > largest_unpacked) break;
+    if (out.size() > largest) break;
     if (status == Z_STREAM_END && z.avail_in >= 2 && z.next_in[0] == 0x1F && z.next_in[1] == 0x8B) {
       inflateReset(&z);
       continue;
@@ -71,7 +88,7 @@ bool gunzip(input& in, report& r) {
   const size_t consumed = in.bytes.size() - z.avail_in;
   const std::string message = z.msg != nullptr ? std::string(": ") + z.msg : "";
   inflateEnd(&z);
-  if (out.size() > largest_unpacked) return fail(r, where(in) + ": unpacks to more than 64 MiB");
+  if (out.size() > largest) return fail(r, where(in) + ": unpacks to more than " + size_limit_text(largest));
   if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR) {
     return fail(r, in.name + ": offset " + std::to_string(consumed) + ": damaged gzip data" + message);
   }
@@ -84,6 +101,24 @@ bool gunzip(input& in, report& r) {
   in.bytes = std::move(out);
   in.unpacked = true;
   return true;
+}
+
+// Why a replace of name could not start: what is in its place, its permissions, or its folder's.
+// cause is the error of the failed replace.
+std::string refusal_reason(const std::string& name, int cause) {
+  struct stat info;
+  if (stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "a folder has the name";
+    if (!S_ISREG(info.st_mode)) return "not a regular file (a FIFO, a device or a socket has the name)";
+    if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) return "permission denied (the file is write-protected)";
+  }
+  const size_t slash = name.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + (slash == 0));
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "its folder does not exist";
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return "permission denied (no new file can be made in its folder)";
+  }
+  return std::string("no new file can be made beside it (") + std::strerror(cause) + ")";
 }
 
 }  // namespace
@@ -113,15 +148,16 @@ std::string at_offset(const input& in, size_t offset) {
 
 std::string at_line(const input& in, size_t line) { return where(in) + ": line " + std::to_string(line); }
 
-bool load_input(const std::string& name, input& in, report& r) {
+bool load_input(const std::string& name, input& in, report& r, size_t largest) {
   in.name = name;
   in.bytes.clear();
   if (name == "-") {
-    if (!read_stream(stdin, in.bytes)) return fail(r, "standard input: could not be read");
-  } else if (!read_file(name, in.bytes, r)) {
+    if (!read_stream(stdin, in.bytes, largest)) return fail(r, "standard input: could not be read");
+    if (in.bytes.size() > largest) return too_large("standard input", largest, r);
+  } else if (!read_file(name, in.bytes, largest, r)) {
     return false;
   }
-  return !is_gzip(in.bytes) || gunzip(in, r);
+  return !is_gzip(in.bytes) || gunzip(in, largest, r);
 }
 
 bool gzip_pack(const std::string& bytes, std::string& packed) {
@@ -144,7 +180,9 @@ bool save_output(const std::string& name, const std::string& bytes, report& r) {
     return ok || fail(r, "standard output: could not be written");
   }
   file_stream* file = file_open_replace(name.c_str());
-  if (file == nullptr) return fail(r, name + ": cannot be written (no new file can be made beside it)");
+  if (file == nullptr) {
+    return fail(r, name + ": cannot be written: " + refusal_reason(name, errno));
+  }
   file_write(bytes.data(), 1, bytes.size(), file);
   if (!file_commit(file)) return fail(r, name + ": could not be written; the file that was there is unchanged");
   return true;

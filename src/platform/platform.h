@@ -24,8 +24,11 @@ using glyph13::file_open_replace;
 using glyph13::file_read;
 using glyph13::file_stream;
 using glyph13::file_write;
+using glyph13::remove_stale_temporaries_beside;
+using glyph13::replace_watch;
 using glyph13::set_file_fault_check;
 using glyph13::set_unnamed_temporaries;
+using glyph13::watch_next_replace;
 
 // ---- Frame buffer -------------------------------------------------------------------------------
 

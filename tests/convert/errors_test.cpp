@@ -124,7 +124,7 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
       {"in.fnt", std::string(2048, '\0'), "out.psf --frobnicate", "--frobnicate: no such option (see --help)"},
       {"in.fnt", std::string(2048, '\0'), "out.xyz", "out.xyz: its format cannot be told from its name: pass --to FMT"},
       {"in.fnt", std::string(2048, '\0'), "no/such/folder/out.psf",
-       "no/such/folder/out.psf: cannot be written (no new file can be made beside it)"},
+       "no/such/folder/out.psf: cannot be written: its folder does not exist"},
       {"emoji.yaff", emoji, "out.psf", "out.psf: code 0x41 'A' stands for U+1F600, which PSF1 cannot hold: pass --psf2"},
       {"huge.png", huge_png, "out.fnt", "huge.png: a damaged PNG image (8000x8000 pixels in 66 bytes)"},
   };

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+// Checks on a font the extended mode opened by name, shared by the soak and the save-by-name fuzz
+// target: after every save the file on disk is exactly what its own model says. The model is the
+// file as it was made (fixtures below) and the glyphs the editor held at the save: the file stays
+// packed when it was, its glyphs 0-255 read back as the editor's, and every other byte is kept (in
+// a PSF all bytes past the first 256 glyphs and before them; in a BDF every line outside the glyph
+// blocks, in order, CHARS apart). The models are written here by hand, not through the library's
+// writers, so that a writer's fault shows.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "glyph13/convert.h"
+
+namespace by_name_checks {
+
+using bytes = std::vector<uint8_t>;
+
+struct fixture {
+  std::string name;  // its file name, which tells its format
+  bytes contents;    // as written to disk (packed for .gz)
+};
+
+inline void put_u16(bytes& b, unsigned v) {
+  b.push_back(static_cast<uint8_t>(v & 0xFF));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void put_u32(bytes& b, unsigned v) {
+  put_u16(b, v & 0xFFFF);
+  put_u16(b, v >> 16);
+}
+
+inline uint8_t glyph_row_of(int k, int r) { return static_cast<uint8_t>(k * 7 + r * 31 + (k >> 8)); }
+
+// A PSF1 or PSF2 of count glyphs of 8x8 with a Unicode table: glyph k is U+0400 + k.
+inline bytes psf_font(bool psf2, int count) {
+  bytes b;
+  if (psf2) {
+    b = {0x72, 0xB5, 0x4A, 0x86};
+    for (unsigned field : {0u, 32u, 1u, static_cast<unsigned>(count), 8u, 8u, 8u}) put_u32(b, field);
+  } else {
+    b = {0x36, 0x04, static_cast<uint8_t>(count == 512 ? 0x03 : 0x02), 8};
+  }
+  for (int k = 0; k < count; ++k) {
+    for (int r = 0; r < 8; ++r) b.push_back(glyph_row_of(k, r));
+  }
+  for (int k = 0; k < count; ++k) {
+    const unsigned u = 0x400 + k;
+    if (psf2) {
+      b.push_back(static_cast<uint8_t>(0xC0 | u >> 6));
+      b.push_back(static_cast<uint8_t>(0x80 | (u & 0x3F)));
+      b.push_back(0xFF);
+    } else {
+      put_u16(b, u);
+      put_u16(b, 0xFFFF);
+    }
+  }
+  return b;
+}
+
+// A BDF of 8x8 glyphs at every fourth code, with a line between each two glyphs; ISO10646 (code
+// page 437 characters) or FontSpecific (the codes themselves).
+inline bytes bdf_font(bool unicode) {
+  std::string text = "STARTFONT 2.1\nCOMMENT a fixture\nFONT -fixture-test-Medium-R-Normal--8-80-75-75-C-80-" +
+                     std::string(unicode ? "ISO10646-1" : "FontSpecific-0") +
+                     "\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 7\nFONT_DESCENT 1\n"
+                     "ENDPROPERTIES\nCHARS 64\n";
+  for (int code = 0; code < 256; code += 4) {
+    const long encoding = unicode ? static_cast<long>(glyph13::cp437_unicode(code)) : code;
+    text += "STARTCHAR g" + std::to_string(code) + "\nENCODING " + std::to_string(encoding) +
+            "\nSWIDTH 750 0\nDWIDTH 6 0\nBBX 8 8 0 -1\nBITMAP\n";
+    for (int r = 0; r < 8; ++r) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", glyph_row_of(code, r));
+      text += std::string(hex) + "\n";
+    }
+    text += "ENDCHAR\nCOMMENT after glyph " + std::to_string(code) + "\n";
+  }
+  text += "ENDFONT\n";
+  return bytes(text.begin(), text.end());
+}
+
+inline bytes gzip_of(const bytes& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  bytes out(deflateBound(&z, data.size()) + 32);
+  z.next_in = const_cast<uint8_t*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The fonts a soak opens by name, in turn.
+inline std::vector<fixture> fixtures() {
+  return {{"p1-256.psf", psf_font(false, 256)}, {"p1-512.psf", psf_font(false, 512)},
+          {"p2-256.psf", psf_font(true, 256)},  {"p2-512.psf", psf_font(true, 512)},
+          {"p2-512.psf.gz", gzip_of(psf_font(true, 512))}, {"table.bdf", bdf_font(true)},
+          {"codes.bdf", bdf_font(false)}};
+}
+
+inline bool packed(const bytes& b) { return b.size() >= 2 && b[0] == 0x1F && b[1] == 0x8B; }
+
+// The glyphs 0-255 of the file (unpacked) as the library reads it, as a .fnt holds them; empty when it cannot.
+inline bytes classic_glyphs(const std::string& name, const bytes& contents) {
+  glyph13::input in{name, contents, false};
+  glyph13::report r;
+  glyph13::options opt;
+  opt.input = name;
+  glyph13::format f;
+  glyph13::font_data font;
+  bytes glyphs(2048);
+  if (!glyph13::input_format(opt, in, f, r) || !glyph13::entry_of(f).read_font(in, opt, font, r)) return {};
+  glyph13::classic_bytes(font, glyphs.data());
+  return glyphs;
+}
+
+// The lines of a BDF outside its glyph blocks, CHARS left out.
+inline std::vector<std::string> lines_between_glyphs(const std::string& text) {
+  std::vector<std::string> kept;
+  bool in_glyph = false;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("STARTCHAR", 0) == 0) in_glyph = true;
+    if (!in_glyph && line.rfind("CHARS ", 0) != 0) kept.push_back(line);
+    if (line.rfind("ENDCHAR", 0) == 0) in_glyph = false;
+  }
+  return kept;
+}
+
+// What is wrong with unpacked, the file's bytes after a save of glyphs (2048 bytes), against the
+// original f (unpacked); empty when nothing.
+inline std::string problem_of(const std::string& name, const bytes& original, const bytes& unpacked,
+                              const bytes& glyphs) {
+  if (classic_glyphs(name, unpacked) != glyphs) return name + ": its glyphs 0-255 are not those saved";
+  if (name.find(".psf") != std::string::npos) {
+    const size_t start = original[0] == 0x36 ? 4 : 32, end = start + 2048;
+    if (unpacked.size() != original.size() || !std::equal(original.begin(), original.begin() + start, unpacked.begin()) ||
+        !std::equal(original.begin() + end, original.end(), unpacked.begin() + end)) {
+      return name + ": a byte outside glyphs 0-255 changed";
+    }
+    return "";
+  }
+  const std::vector<std::string> before = lines_between_glyphs(std::string(original.begin(), original.end()));
+  const std::vector<std::string> after = lines_between_glyphs(std::string(unpacked.begin(), unpacked.end()));
+  return before == after ? "" : name + ": a line between its glyphs changed";
+}
+
+// Unpacks gzip data; empty when it is damaged.
+inline bytes gunzip_of(const bytes& data) {
+  z_stream z{};
+  inflateInit2(&z, 15 + 16);
+  bytes out;
+  uint8_t chunk[65536];
+  z.next_in = const_cast<uint8_t*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END ? out : bytes{};
+}
+
+// The whole check of a saved file: packed as it was made, and problem_of its contents.
+inline std::string saved_problem(const fixture& f, const bytes& on_disk, const bytes& glyphs) {
+  if (packed(on_disk) != packed(f.contents)) return f.name + ": saved " + (packed(on_disk) ? "packed" : "unpacked");
+  const bytes original = packed(f.contents) ? gunzip_of(f.contents) : f.contents;
+  return problem_of(f.name, original, packed(on_disk) ? gunzip_of(on_disk) : on_disk, glyphs);
+}
+
+}  // namespace by_name_checks
