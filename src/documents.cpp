@@ -18,6 +18,7 @@ struct document {
   font_data font;               // the font with all the file held beside the glyphs
   palette_data palette{};
   bool saved_as_fnt = false;    // the format cannot be written back: saves go to NAME.fnt
+  std::vector<std::vector<unicode_text>> read_unicode;  // the font's table as the file gave it
 };
 
 // The documents, made at their first use rather than before the program starts: a font holds its
@@ -48,8 +49,10 @@ bool read_document(document& d, kind k, report& r) {
   d.write_opt.psf2 = is_psf2(d.in.bytes);
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
-  if (d.font.width != glyph_rows || d.font.height != glyph_rows) {
-    return fail(r, d.name + ": the glyphs are " + size_text(d.font) + "; the editor holds 8x8 glyphs");
+  d.read_unicode = d.font.unicode;
+  if (glyph_total(d.font) > max_edit_glyphs) {
+    r.notes.push_back(d.name + ": " + std::to_string(glyph_total(d.font)) + " glyphs; glyphs 0-" +
+                      std::to_string(max_edit_glyphs - 1) + " are edited, the others kept as they are");
   }
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.
   std::string again;
@@ -66,10 +69,11 @@ std::string notes_of(const report& r) {
 }
 
 // The file's bytes for the font: the formats whose rows rewrite in place (PSF, BDF) change only in
-// the glyphs that changed, so all else they hold stays as it was; the others are written whole.
+// the glyphs that changed, so all else they hold stays as it was; the others, and a font whose
+// table of Unicode values moved with its glyphs, are written whole.
 bool font_bytes(const document& d, std::string& out, report& r) {
   const format_entry& e = entry_of(d.f);
-  if (e.rewrite_font != nullptr) return e.rewrite_font(d.in, d.read_opt, d.font, out, r);
+  if (e.rewrite_font != nullptr && d.font.unicode == d.read_unicode) return e.rewrite_font(d.in, d.read_opt, d.font, out, r);
   return e.write_font(d.font, d.write_opt, out, r);
 }
 
@@ -108,24 +112,41 @@ bool reread(document& d, kind k, std::string& message) {
   return read;
 }
 
+// The part of the document's font the editor edits: its size, its first max_edit_glyphs glyphs and
+// their Unicode values.
+void give_edited_part(const font_data& font, font_data& edited) {
+  const long count = std::min<long>(glyph_total(font), max_edit_glyphs);
+  edited.width = font.width;
+  edited.height = font.height;
+  edited.has_unicode = font.has_unicode;
+  edited.glyphs.assign(font.glyphs.begin(), font.glyphs.begin() + count);
+  edited.unicode.assign(font.unicode.begin(), font.unicode.begin() + count);
+}
+
+// The edited part back into the document's font; the glyphs past it stay.
+void take_edited_part(const font_data& edited, font_data& font) {
+  std::copy(edited.glyphs.begin(), edited.glyphs.end(), font.glyphs.begin());
+  std::copy(edited.unicode.begin(), edited.unicode.end(), font.unicode.begin());
+}
+
 }  // namespace
 
-bool open_font_document(const char* name, uint8_t* glyphs, std::string& message) {
+bool open_font_document(const char* name, font_data& glyphs, std::string& message) {
   font_document() = document{};
   font_document().name = name;
   return reread_font_document(glyphs, message);
 }
 
-bool reread_font_document(uint8_t* glyphs, std::string& message) {
+bool reread_font_document(font_data& glyphs, std::string& message) {
   if (!reread(font_document(), kind::font, message)) return false;
-  classic_bytes(font_document().font, glyphs);
+  give_edited_part(font_document().font, glyphs);
   return true;
 }
 
-bool save_font_document(const uint8_t* glyphs, std::string& message) {
+bool save_font_document(const font_data& glyphs, std::string& message) {
   document& d = font_document();
   report r;
-  put_classic_bytes(glyphs, d.font);
+  take_edited_part(glyphs, d.font);
   message.clear();
   std::string out;
   const bool saved = d.saved_as_fnt ? save_as_fnt(d, message, r) : font_bytes(d, out, r) && write_document(d, out, r);
