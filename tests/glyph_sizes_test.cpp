@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+// The extended mode on fonts of every glyph size: Debian's console fonts of 8x16 (with a Unicode
+// table, and of 512 glyphs) and 16x32 keep every byte but the one bit a script flips; delete keeps
+// each Unicode value on its bitmap; a 5x8 BDF stays 5 wide; the screen shows the glyph's own cells,
+// a paged map, and labels in the built-in font; undo, the transforms and the moves work at any
+// size. Run through the replay runner in this process.
+#include <array>
+#include <string>
+
+#include "documents.h"
+#include "glyph13/console_font.h"
+#include "replay_script.h"
+#include "test_support.h"
+
+using test::file_bytes;
+using test::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+const fs::path console_fonts = "/usr/share/consolefonts";
+
+// A console font of Debian's, unpacked into name here; false when the system has none.
+bool copy_console_font(const std::string& debian_name, const std::string& name) {
+  const fs::path packed = console_fonts / (debian_name + ".psf.gz");
+  if (!fs::exists(packed)) return false;
+  return test::run_command("gzip -dc " + packed.string() + " > " + name).status == 0;
+}
+
+// Where a PSF keeps its glyphs: the header's length, a glyph's bytes, a row's bytes.
+struct psf_shape {
+  size_t header, glyph, row;
+};
+
+uint32_t u32_at(const bytes& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+psf_shape shape_of(const bytes& b) {
+  if (b[0] == 0x36) return {4, b[3], 1};
+  return {u32_at(b, 8), u32_at(b, 20), (u32_at(b, 28) + 7) / 8};
+}
+
+std::string repeated(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+// Keys that go to glyph code, row row and column column from the start.
+std::string go_to(int code, int row, int column) {
+  return repeated("key 46\n", code) + repeated("key 0 80\n", row) + repeated("key 0 77\n", column);
+}
+
+class glyph_sizes : public test::fresh_machine {
+ protected:
+  static int run(const std::string& script, const char* font_name) {
+    std::string error;
+    EXPECT_TRUE(read_replay_script(script, error)) << error;
+    fs::create_directory("out");
+    return run_replay_script("out", nullptr, replay_extended, font_name);
+  }
+  static uint8_t at(const bytes& raw, int px, int py) { return raw.at(320 * py + px); }
+  static glyph13::font_data read_font(const char* name) {
+    glyph13::font_data f;
+    std::string message;
+    EXPECT_TRUE(open_font_document(name, f, message)) << message;
+    close_documents();
+    return f;
+  }
+};
+
+TEST_F(glyph_sizes, a_flip_past_row_8_column_8_and_glyph_255_changes_that_one_bit_of_debians_fonts) {
+  struct edit {
+    const char* debian_name;
+    int code, row, column;
+  };
+  for (const edit e : {edit{"Lat15-Fixed16", 200, 12, 5}, edit{"Uni2-Terminus16", 300, 10, 6},
+                       edit{"Lat15-Terminus32x16", 150, 20, 12}}) {
+    if (!copy_console_font(e.debian_name, "font.psf")) GTEST_SKIP() << "no " << e.debian_name;
+    const bytes original = file_bytes("font.psf");
+    ASSERT_EQ(run(go_to(e.code, e.row, e.column) + "key 32\nkey 115\n", "font.psf"), 0) << e.debian_name;
+    const psf_shape s = shape_of(original);
+    bytes expected = original;
+    expected.at(s.header + s.glyph * e.code + s.row * e.row + e.column / 8) ^= static_cast<uint8_t>(0x80 >> (e.column % 8));
+    EXPECT_EQ(file_bytes("font.psf"), expected) << e.debian_name;
+  }
+}
+
+// Every Unicode value of the table stays on the bitmap it stood on, but those of the deleted glyph.
+TEST_F(glyph_sizes, delete_at_65_keeps_every_unicode_value_on_its_bitmap) {
+  if (!copy_console_font("Lat15-Fixed16", "font.psf")) GTEST_SKIP() << "no Lat15-Fixed16";
+  const glyph13::font_data before = read_font("font.psf");
+  ASSERT_TRUE(before.has_unicode);
+  ASSERT_EQ(run(go_to(65, 0, 0) + "key 100\nkey 115\n", "font.psf"), 0);
+  const glyph13::font_data after = read_font("font.psf");
+  ASSERT_EQ(after.glyphs.size(), before.glyphs.size());
+  const auto code_of = [&after](const glyph13::unicode_text& u) {
+    for (size_t j = 0; j < after.unicode.size(); ++j) {
+      for (const glyph13::unicode_text& v : after.unicode[j]) {
+        if (v == u) return static_cast<long>(j);
+      }
+    }
+    return -1L;
+  };
+  for (size_t k = 0; k < before.glyphs.size(); ++k) {
+    for (const glyph13::unicode_text& u : before.unicode[k]) {
+      const long j = code_of(u);
+      if (k == 65) {
+        EXPECT_EQ(j, -1) << "a value of the deleted glyph";
+      } else {
+        ASSERT_GE(j, 0) << "code " << k;
+        EXPECT_EQ(after.glyphs[static_cast<size_t>(j)], before.glyphs[k]) << "code " << k;
+      }
+    }
+  }
+  EXPECT_EQ(file_bytes("font.psf")[0], 0x36);  // still a PSF1
+}
+
+// A 5x8 BDF: A (65) and B (66) in boxes of the font's own size.
+std::string bdf_of_5x8() {
+  return "STARTFONT 2.1\n"
+         "FONT -tester-five-Medium-R-Normal--8-80-75-75-C-50-ISO10646-1\n"
+         "SIZE 8 75 75\n"
+         "FONTBOUNDINGBOX 5 8 0 -1\n"
+         "STARTPROPERTIES 2\n"
+         "FONT_ASCENT 7\n"
+         "FONT_DESCENT 1\n"
+         "ENDPROPERTIES\n"
+         "CHARS 2\n"
+         "STARTCHAR A\nENCODING 65\nSWIDTH 625 0\nDWIDTH 5 0\nBBX 5 8 0 -1\nBITMAP\n"
+         "20\n50\n88\nF8\n88\n88\n00\n00\nENDCHAR\n"
+         "STARTCHAR B\nENCODING 66\nSWIDTH 625 0\nDWIDTH 5 0\nBBX 5 8 0 -1\nBITMAP\n"
+         "F0\n88\nF0\n88\n88\nF0\n00\n00\nENDCHAR\n"
+         "ENDFONT\n";
+}
+
+TEST_F(glyph_sizes, a_5x8_bdf_edited_and_saved_stays_5_wide) {
+  const std::string original = bdf_of_5x8();
+  write_file("five.bdf", bytes(original.begin(), original.end()));
+  // Column 4, row 7 of A: the last pixel of its box.
+  ASSERT_EQ(run(go_to(65, 7, 4) + "key 32\npasses 1\ndump five\nkey 115\n", "five.bdf"), 0);
+  const bytes saved_bytes = file_bytes("five.bdf");
+  const std::string saved(saved_bytes.begin(), saved_bytes.end());
+  EXPECT_NE(saved.find("FONTBOUNDINGBOX 5 8 0 -1\n"), std::string::npos) << saved;
+  for (size_t at = saved.find("BBX "); at != std::string::npos; at = saved.find("BBX ", at + 1)) {
+    if (at > 0 && saved[at - 1] != '\n') continue;  // FONTBOUNDINGBOX
+    EXPECT_EQ(saved.substr(at, 13), "BBX 5 8 0 -1\n") << saved;
+  }
+  EXPECT_NE(saved.find("F8\n88\n88\n00\n08\nENDCHAR"), std::string::npos) << saved;
+  // The grid holds 5 x 8 cells of 16 pixels; right of the fifth column the grid's frame colour.
+  const bytes raw = file_bytes("out/five.raw");
+  EXPECT_EQ(at(raw, 4 * 16 + 8, 7 * 16 + 8), 7);  // the pixel flipped on, in the colour 7
+  for (int py = 0; py < 128; ++py) {
+    for (int px = 5 * 16; px < 128; ++px) ASSERT_EQ(at(raw, px, py), 4) << px << "," << py;
+  }
+}
+
+// At 16x32 the grid has cells of 4 pixels, the map 8 glyphs a row and 4 rows a page, and the
+// labels are drawn in the built-in font however the edited font draws them.
+TEST_F(glyph_sizes, a_16x32_font_shows_its_cells_a_paged_map_and_labels_in_the_built_in_font) {
+  if (!copy_console_font("Lat15-Terminus32x16", "font.psf")) GTEST_SKIP() << "no Lat15-Terminus32x16";
+  ASSERT_EQ(run(repeated("key 0 73\n", 1) + "key 0 79\nkey 0 73\npasses 1\ndump big\n", "font.psf"), 0);
+  const bytes raw = file_bytes("out/big.raw");
+  // End then Page Up: glyph 255 - 32 = 223, on the page of 192-223.
+  const std::string label = "[S]ave", page = "192-223 of 256";
+  const auto drawn_in_built_in_font = [&raw](int left, int top, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+          const bool set = (glyph13::console_font[static_cast<uint8_t>(text[i])][r] >> c & 1) != 0;
+          if (set != (at(raw, left + 8 * static_cast<int>(i) + c, top + r) == 7)) return false;
+        }
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(drawn_in_built_in_font(129, 64, label));
+  EXPECT_TRUE(drawn_in_built_in_font(320 - 8 * static_cast<int>(page.size()), 136, page));
+  EXPECT_TRUE(drawn_in_built_in_font(320 - 8 * 16, 128, "16x32,256 glyphs"));
+  // Cell (15, 31) is 4 pixels a side with two of the grid's lines: its inside at (61-62, 125-126).
+  EXPECT_NE(at(raw, 62, 126), 4);
+  EXPECT_EQ(at(raw, 63, 127), 4);
+  EXPECT_EQ(at(raw, 64, 10), 4);  // past the 16 columns
+}
+
+// A thousand flips at 16x32 undone one by one give back the file as it was; R on a glyph that is
+// not square changes nothing and says why.
+TEST_F(glyph_sizes, undo_at_16x32_goes_back_a_thousand_steps_and_r_turns_only_square_glyphs) {
+  if (!copy_console_font("Lat15-Terminus32x16", "font.psf")) GTEST_SKIP() << "no Lat15-Terminus32x16";
+  const bytes original = file_bytes("font.psf");
+  std::string script = repeated("key 0 80\nkey 0 77\nkey 32\nkey 46\n", 1000) + repeated("key 26\n", 4000);
+  ASSERT_EQ(run(script + "key 82\nkey 115\n", "font.psf"), 0);
+  EXPECT_EQ(file_bytes("font.psf"), original);
+  EXPECT_NE(headless_printed().find("R turns square glyphs; these are 16x32"), std::string::npos) << headless_printed();
+}
+
+// Home, End, Page Up and Page Down move through all 512 glyphs; , goes round from 0 to 511.
+TEST_F(glyph_sizes, the_moves_reach_every_glyph_of_512) {
+  if (!copy_console_font("Uni2-Terminus16", "font.psf")) GTEST_SKIP() << "no Uni2-Terminus16";
+  const bytes original = file_bytes("font.psf");
+  const psf_shape s = shape_of(original);
+  struct move {
+    const char* keys;
+    int code;
+  };
+  for (const move m : {move{"key 44\n", 511}, move{"key 0 79\n", 511}, move{"key 0 81\nkey 0 81\nkey 0 81\n", 384},
+                       move{"key 0 79\nkey 0 73\n", 383}, move{"key 0 79\nkey 0 71\n", 0}, move{"key 0 79\nkey 46\n", 0}}) {
+    write_file("font.psf", original);
+    ASSERT_EQ(run(std::string(m.keys) + "key 32\nkey 115\n", "font.psf"), 0) << m.keys;
+    bytes expected = original;
+    expected.at(s.header + s.glyph * m.code) ^= 0x80;
+    EXPECT_EQ(file_bytes("font.psf"), expected) << m.keys;
+  }
+}
+
+}  // namespace
