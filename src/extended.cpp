@@ -272,7 +272,7 @@ void put_file_names() {
 
 void put_mark(const char* shown, int16_t name_y, bool unsaved) {
   const int16_t mark_x = static_cast<int16_t>(name_x(shown) + 8 * std::strlen(shown));
-  put_font(mark_x, name_y, '*', unsaved ? text_color : 0, option_opaque);
+  put_string(mark_x, name_y, "*", unsaved ? text_color : 0, option_opaque);
 }
 
 void put_unsaved_marks() {
@@ -824,6 +824,7 @@ int extended_main(const char* font_name, const char* palette_name) {
   clipboard = glyph13::glyph{};
   current_code = 0;
   int status = 1;
+  draw_blank_labels_from_built_in_font(true);
   if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name) &&
       (font_by_name || load(font_file))) {
     remember_font_file();
@@ -847,6 +848,7 @@ int extended_main(const char* font_name, const char* palette_name) {
   free_store_history();
   store() = glyph13::font_data{};
   sized = false;
+  draw_blank_labels_from_built_in_font(false);
   close_documents();
   free_extended_memory();
   free_memory();

@@ -63,6 +63,18 @@ class glyph_sizes : public test::fresh_machine {
     return run_replay_script("out", nullptr, replay_extended, font_name);
   }
   static uint8_t at(const bytes& raw, int px, int py) { return raw.at(320 * py + px); }
+  // text is drawn at (left, top) in the built-in font, in colour 7 on whatever is under it.
+  static bool drawn_in_built_in_font(const bytes& raw, int left, int top, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+          const bool set = (glyph13::console_font[static_cast<uint8_t>(text[i])][r] >> c & 1) != 0;
+          if (set != (at(raw, left + 8 * static_cast<int>(i) + c, top + r) == 7)) return false;
+        }
+      }
+    }
+    return true;
+  }
   static glyph13::font_data read_font(const char* name) {
     glyph13::font_data f;
     std::string message;
@@ -166,24 +178,44 @@ TEST_F(glyph_sizes, a_16x32_font_shows_its_cells_a_paged_map_and_labels_in_the_b
   const bytes raw = file_bytes("out/big.raw");
   // End then Page Up: glyph 255 - 32 = 223, on the page of 192-223.
   const std::string label = "[S]ave", page = "192-223 of 256";
-  const auto drawn_in_built_in_font = [&raw](int left, int top, const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 8; ++c) {
-          const bool set = (glyph13::console_font[static_cast<uint8_t>(text[i])][r] >> c & 1) != 0;
-          if (set != (at(raw, left + 8 * static_cast<int>(i) + c, top + r) == 7)) return false;
-        }
-      }
-    }
-    return true;
-  };
-  EXPECT_TRUE(drawn_in_built_in_font(129, 64, label));
-  EXPECT_TRUE(drawn_in_built_in_font(320 - 8 * static_cast<int>(page.size()), 136, page));
-  EXPECT_TRUE(drawn_in_built_in_font(320 - 8 * 16, 128, "16x32,256 glyphs"));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 129, 64, label));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 320 - 8 * static_cast<int>(page.size()), 136, page));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 320 - 8 * 16, 128, "16x32,256 glyphs"));
   // Cell (15, 31) is 4 pixels a side with two of the grid's lines: its inside at (61-62, 125-126).
   EXPECT_NE(at(raw, 62, 126), 4);
   EXPECT_EQ(at(raw, 63, 127), 4);
   EXPECT_EQ(at(raw, 64, 10), 4);  // past the 16 columns
+}
+
+// The 8x8 extended screen over a font whose glyphs are all blank: every label, number and file
+// name, and the help page, are drawn in the built-in font; the map shows the blank glyphs.
+TEST_F(glyph_sizes, with_every_label_glyph_blank_the_labels_and_the_help_page_can_still_be_read) {
+  write_file("fnt8x8.fnt", bytes(2048, 0));
+  ASSERT_EQ(run("passes 1\ndump labels\nkey 0 59\ndump help\nkey 27\n", nullptr), 0);
+  const bytes raw = file_bytes("out/labels.raw"), help = file_bytes("out/help.raw");
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 129, 0, "font:"));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 169, 0, "0"));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 129, 64, "[S]ave"));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 192, 128, "total file space"));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 256, 152, "fnt8x8"));
+  EXPECT_TRUE(drawn_in_built_in_font(help, 4, 4, "Keys of the extended mode"));
+  EXPECT_TRUE(drawn_in_built_in_font(help, 4, 20, "arrows      move the cursor"));
+  for (int py = 8; py < 128; ++py) {
+    for (int px = 192; px < 320; ++px) ASSERT_EQ(at(raw, px, py), 0) << px << "," << py;
+  }
+}
+
+// The classic mode draws its labels in its own font, blank or not.
+TEST_F(glyph_sizes, the_classic_mode_draws_its_labels_in_the_font_it_edits) {
+  write_file("fnt8x8.fnt", bytes(2048, 0));
+  std::string error;
+  ASSERT_TRUE(read_replay_script("passes 1\ndump classic\n", error)) << error;
+  fs::create_directory("out");
+  ASSERT_EQ(run_replay_script("out", nullptr, replay_classic), 0);
+  const bytes raw = file_bytes("out/classic.raw");
+  for (int py = 0; py < 8; ++py) {
+    for (int px = 129; px < 169; ++px) ASSERT_EQ(at(raw, px, py), 0) << px << "," << py;
+  }
 }
 
 // A thousand flips at 16x32 undone one by one give back the file as it was; R on a glyph that is
