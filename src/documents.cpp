@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "glyph13/convert.h"
+#include "glyph13/files.h"
 
 // The library's names, unqualified, in this file only: it is the editor's door to the formats.
 using namespace glyph13;
@@ -69,11 +70,11 @@ std::string notes_of(const report& r) {
 }
 
 // The file's bytes for the font: the formats whose rows rewrite in place (PSF, BDF) change only in
-// the glyphs that changed, so all else they hold stays as it was; the others, and a font whose
-// table of Unicode values moved with its glyphs, are written whole.
+// the glyphs that changed, so all else they hold stays as it was; the others, a font whose table of
+// Unicode values moved with its glyphs, and a new font are written whole.
 bool font_bytes(const document& d, std::string& out, report& r) {
   const format_entry& e = entry_of(d.f);
-  if (e.rewrite_font != nullptr && d.font.unicode == d.read_unicode) return e.rewrite_font(d.in, d.read_opt, d.font, out, r);
+  if (e.rewrite_font != nullptr && !d.in.bytes.empty() && d.font.unicode == d.read_unicode) return e.rewrite_font(d.in, d.read_opt, d.font, out, r);
   return e.write_font(d.font, d.write_opt, out, r);
 }
 
@@ -155,6 +156,52 @@ bool save_font_document(const font_data& glyphs, std::string& message) {
 }
 
 const std::string& font_document_name() { return font_document().name; }
+
+namespace {
+
+bool file_exists(const char* name) {
+  file_stream* file = file_open_read(name);
+  if (file != nullptr) file_close(file);
+  return file != nullptr;
+}
+
+// The settings of a new PSF: PSF1 where it holds the font, code page 437's table for 256 glyphs.
+void settle_new_psf(document& d, report& r) {
+  const long count = glyph_total(d.font);
+  d.write_opt.psf2 = !(d.font.width == glyph_rows && (count == glyph_count || count == 2 * glyph_count));
+  if (count == glyph_count) {
+    set_cp437_table(d.font);
+  } else {
+    r.notes.push_back(d.name + ": " + std::to_string(count) + " glyphs, with no Unicode table");
+  }
+}
+
+}  // namespace
+
+bool new_font_document(const char* name, int width, int height, long count, font_data& glyphs, std::string& message) {
+  document& d = font_document();
+  d = document{};
+  d.name = name;
+  report r;
+  d.write_opt.output = d.name;
+  d.write_opt.name = base_name(d.name);
+  const bool made = !file_exists(name) ? output_format(d.write_opt, d.f, r) && (entry_of(d.f).k == kind::font ||
+                                                                                  fail(r, d.name + ": not a font format"))
+                                       : fail(r, d.name + ": the file is there already; --new makes a file that is not");
+  if (!made) {
+    message = r.error;
+    return false;
+  }
+  d.font.width = width;
+  d.font.height = height;
+  resize_font(d.font, count);
+  if (d.f == format::psf) settle_new_psf(d, r);
+  d.in.unpacked = names_gzip(d.name);
+  d.read_unicode = d.font.unicode;
+  give_edited_part(d.font, glyphs);
+  message = notes_of(r);
+  return true;
+}
 
 bool open_palette_document(const char* name, uint8_t* rgb, std::string& message) {
   palette_document() = document{};

@@ -19,7 +19,13 @@ bool reread_font_document(glyph13::font_data& glyphs, std::string& message);  //
 // layout the reading guessed) saves to NAME.fnt beside it, which is the font's file from then on;
 // message then says so.
 bool save_font_document(const glyph13::font_data& glyphs, std::string& message);
-const std::string& font_document_name();  // the font's file, as given or as saved
+const std::string& font_document_name();
+// A font of count blank glyphs of width x height in the format name's ending gives, to be written
+// as name at its first save; false, with a message, when the file is there already or its name
+// gives no font format. A PSF is PSF1 for width 8 and 256 or 512 glyphs, else PSF2; 256 glyphs get
+// code page 437's Unicode table (message notes a font without one).
+bool new_font_document(const char* name, int width, int height, long count, glyph13::font_data& glyphs,
+                       std::string& message);  // the font's file, as given or as saved
 
 bool open_palette_document(const char* name, uint8_t* rgb, std::string& message);  // likewise
 bool reread_palette_document(uint8_t* rgb, std::string& message);

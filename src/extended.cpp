@@ -2,6 +2,7 @@
 #include "extended.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -201,12 +202,14 @@ uint8_t save_palette_file() {
   return done;
 }
 
-// Opens the files given by name, before the graphics mode; false after the converter's message.
-bool open_named_files(const char* font_name, const char* palette_name) {
+// Opens the files given by name (the font a new one with fresh), before the graphics mode; false
+// after the converter's message.
+bool open_named_files(const char* font_name, const char* palette_name, const new_font_size* fresh) {
   std::string message;
   if (font_name != nullptr) {
     glyph13::font_data read;
-    if (!open_font_document(font_name, read, message)) {
+    if (fresh != nullptr ? !new_font_document(font_name, fresh->width, fresh->height, fresh->count, read, message)
+                         : !open_font_document(font_name, read, message)) {
       say(message);
       return false;
     }
@@ -814,7 +817,18 @@ std::vector<std::string> help_page_lines(std::span<const command_row> rows, int 
   return lines;
 }
 
-int extended_main(const char* font_name, const char* palette_name) {
+bool read_new_font_size(const char* text, new_font_size& size) {
+  int width = 0, height = 0, used = 0;
+  long count = glyph_count;
+  const bool sized_only = std::sscanf(text, "%dx%d%n", &width, &height, &used) == 2 && text[used] == '\0';
+  const bool counted = !sized_only && std::sscanf(text, "%dx%dx%ld%n", &width, &height, &count, &used) == 3 &&
+                       text[used] == '\0';
+  size = {width, height, count};
+  return (sized_only || counted) && width >= 1 && width <= glyph13::max_glyph_width && height >= 1 &&
+         height <= glyph13::max_glyph_height && count >= 1 && count <= glyph13::max_edit_glyphs;
+}
+
+int extended_main(const char* font_name, const char* palette_name, const new_font_size* fresh) {
   current_font = 0;
   current_color = 7;
   x = y = key = 0;
@@ -825,7 +839,7 @@ int extended_main(const char* font_name, const char* palette_name) {
   current_code = 0;
   int status = 1;
   draw_blank_labels_from_built_in_font(true);
-  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name) &&
+  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name, fresh) &&
       (font_by_name || load(font_file))) {
     remember_font_file();
     set_screen();

@@ -75,4 +75,13 @@ std::vector<std::string> help_page_lines(std::span<const command_row> rows, int 
 // The extended mode from start-up to its way out: on the font file font_name and the palette file
 // palette_name in any format glyph13-convert reads, or (null) on fnt8x8.fnt and mode13h.pal as
 // the classic editor. 0 when it ran; 1 when it could not start (the reason printed).
-int extended_main(const char* font_name = nullptr, const char* palette_name = nullptr);
+// With fresh, font_name is a new font of that size (new_font_document in documents.h), written at
+// its first save.
+struct new_font_size {
+  int width, height;
+  long count;
+};
+// "WxH" or "WxHxN" (N 256 when left out), W 1-16, H 1-32, N 1-512; false for anything else.
+bool read_new_font_size(const char* text, new_font_size& size);
+int extended_main(const char* font_name = nullptr, const char* palette_name = nullptr,
+                  const new_font_size* fresh = nullptr);

@@ -62,6 +62,14 @@ class glyph_sizes : public test::fresh_machine {
     fs::create_directory("out");
     return run_replay_script("out", nullptr, replay_extended, font_name);
   }
+  static int run_new(const std::string& script, const char* font_name, const char* size_text) {
+    std::string error;
+    EXPECT_TRUE(read_replay_script(script, error)) << error;
+    fs::create_directory("out");
+    new_font_size size{};
+    EXPECT_TRUE(read_new_font_size(size_text, size)) << size_text;
+    return run_replay_script("out", nullptr, replay_extended, font_name, nullptr, &size);
+  }
   static uint8_t at(const bytes& raw, int px, int py) { return raw.at(320 * py + px); }
   // text is drawn at (left, top) in the built-in font, in colour 7 on whatever is under it.
   static bool drawn_in_built_in_font(const bytes& raw, int left, int top, const std::string& text) {
@@ -245,6 +253,91 @@ TEST_F(glyph_sizes, the_moves_reach_every_glyph_of_512) {
     bytes expected = original;
     expected.at(s.header + s.glyph * m.code) ^= 0x80;
     EXPECT_EQ(file_bytes("font.psf"), expected) << m.keys;
+  }
+}
+
+void put_u32(bytes& b, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> 8 * k));
+}
+
+// A PSF2 without a table: count glyphs of width x height, glyph k's rows all k's low byte.
+bytes psf2_of(uint32_t count, uint32_t width, uint32_t height) {
+  bytes b = {0x72, 0xB5, 0x4A, 0x86};
+  const uint32_t row = (width + 7) / 8;
+  for (uint32_t field : {0u, 32u, 0u, count, height * row, height, width}) put_u32(b, field);
+  for (uint32_t k = 0; k < count; ++k) b.insert(b.end(), height * row, static_cast<uint8_t>(k));
+  return b;
+}
+
+// A font of 600 glyphs: 0-511 are edited, the rest kept byte for byte, and the start says so.
+TEST_F(glyph_sizes, a_font_of_more_than_512_glyphs_edits_the_first_512_and_keeps_the_rest) {
+  const bytes original = psf2_of(600, 8, 16);
+  write_file("many.psf", original);
+  ASSERT_EQ(run("key 0 79\nkey 32\nkey 46\nkey 115\n", "many.psf"), 0);  // End: glyph 511
+  bytes expected = original;
+  expected[32 + 16 * 511] ^= 0x80;
+  EXPECT_EQ(file_bytes("many.psf"), expected);
+  EXPECT_NE(headless_printed().find("many.psf: 600 glyphs; glyphs 0-511 are edited, the others kept as they are\n"),
+            std::string::npos)
+      << headless_printed();
+}
+
+// Glyphs taller than 32 rows or wider than 16 pixels: one line naming the size and what the editor
+// holds, status 1 before the graphics mode, the file as it was; no line names an option.
+TEST_F(glyph_sizes, a_font_the_editor_cannot_hold_ends_the_start_with_one_line_naming_its_size) {
+  struct refusal {
+    bytes font;
+    const char* message;
+  };
+  for (const refusal& f : {refusal{psf2_of(256, 8, 40), "font.psf: the glyphs are 8x40; glyph13 holds 32 rows\n"},
+                           refusal{psf2_of(256, 20, 16), "font.psf: offset 28: the glyphs are 20 pixels wide; glyph13 holds 16\n"}}) {
+    write_file("font.psf", f.font);
+    EXPECT_EQ(run("key 32\nkey 115\n", "font.psf"), 1);
+    EXPECT_EQ(headless_printed(), f.message);
+    EXPECT_EQ(headless_mode_entries(), 0);
+    EXPECT_EQ(file_bytes("font.psf"), f.font);
+  }
+}
+
+// --new 8x16x256: a PSF1 of 8x16 with code page 437's table, written at the first save; kbd's
+// psfgettable reads its table where the system has it.
+TEST_F(glyph_sizes, a_new_8x16_font_is_a_psf1_with_code_page_437s_table) {
+  ASSERT_EQ(run_new("key 0 80\nkey 0 80\nkey 32\nkey 115\n", "a.psf", "8x16x256"), 0);
+  const bytes saved = file_bytes("a.psf");
+  ASSERT_GE(saved.size(), 4u + 256 * 16);
+  EXPECT_EQ((bytes{saved[0], saved[1], saved[2], saved[3]}), (bytes{0x36, 0x04, 0x02, 16}));
+  EXPECT_EQ(saved[4 + 2], 0x80);
+  const glyph13::font_data f = read_font("a.psf");
+  EXPECT_EQ(glyph13::size_text(f), "8x16");
+  EXPECT_EQ(f.glyphs.size(), 256u);
+  ASSERT_TRUE(f.has_unicode);
+  EXPECT_EQ(f.unicode[1], std::vector<glyph13::unicode_text>{U"\u263A"});
+  if (test::run_command("command -v psfgettable").status == 0) {
+    const test::replay_result table = test::run_command("psfgettable a.psf");
+    EXPECT_EQ(table.status, 0);
+    EXPECT_NE(table.output.find("0x001\tU+263a"), std::string::npos) << table.output;
+  }
+}
+
+// Other sizes and counts are PSF2 without a table, said so; a file that is there is refused; a
+// new font left without saving leaves no file.
+TEST_F(glyph_sizes, a_new_font_of_another_size_is_a_psf2_and_nothing_is_written_before_a_save) {
+  ASSERT_EQ(run_new("key 32\nkey 115\n", "b.psf", "12x24x300"), 0);
+  const glyph13::font_data f = read_font("b.psf");
+  EXPECT_EQ(glyph13::size_text(f), "12x24");
+  EXPECT_EQ(f.glyphs.size(), 300u);
+  EXPECT_FALSE(f.has_unicode);
+  EXPECT_EQ(file_bytes("b.psf")[0], 0x72);
+  EXPECT_NE(headless_printed().find("b.psf: 300 glyphs, with no Unicode table\n"), std::string::npos);
+  const bytes before = file_bytes("b.psf");
+  EXPECT_EQ(run_new("key 32\nkey 115\n", "b.psf", "8x8"), 1);
+  EXPECT_EQ(headless_printed(), "b.psf: the file is there already; --new makes a file that is not\n");
+  EXPECT_EQ(file_bytes("b.psf"), before);
+  ASSERT_EQ(run_new("key 32\n", "c.bdf", "5x7"), 0);  // ESC, then n: leave without saving
+  EXPECT_FALSE(fs::exists("c.bdf"));
+  for (const char* size : {"0x8", "17x8", "8x33", "8x8x513", "8x8x0", "8", "8x8x", "x8"}) {
+    new_font_size s{};
+    EXPECT_FALSE(read_new_font_size(size, s)) << size;
   }
 }
 
