@@ -490,33 +490,34 @@ void say_how_glyphs_move() {
   static bool said = false;
   if (said) return;
   said = true;
-  console_printf(store().has_unicode ? "i and d move the glyphs along the codes, their Unicode values with them\n"
+  console_printf(font_document_table_moves() ? "i and d move the glyphs along the codes, their Unicode values with them\n"
                                    : "i and d move the glyphs along the codes; each code stays its character\n");
 }
 
 // d: the glyphs above the current one move down a code, a blank glyph comes in at the end; in a
-// font with a table its values move with them, and the deleted glyph's go.
+// font whose table moves with its glyphs (a PSF's) their values move with them, and the deleted
+// glyph's go.
 void delete_glyph() {
   say_how_glyphs_move();
   store().glyphs.erase(store().glyphs.begin() + current_code);
   store().glyphs.push_back(glyph13::glyph{});
-  if (store().has_unicode) {
+  if (font_document_table_moves()) {
     store().unicode.erase(store().unicode.begin() + current_code);
     store().unicode.emplace_back();
   }
   refresh_font_views();
 }
 
-// i: a blank glyph at the current code, the glyphs from it up a code; the last glyph (and in a font
-// with a table its values) goes, said so when it held anything.
+// i: a blank glyph at the current code, the glyphs from it up a code; the last glyph (and where the
+// table moves, its values) goes, said so when it held anything.
 void insert_glyph() {
   say_how_glyphs_move();
-  if (store().glyphs.back() != glyph13::glyph{} || (store().has_unicode && !store().unicode.back().empty())) {
+  if (store().glyphs.back() != glyph13::glyph{} || (font_document_table_moves() && !store().unicode.back().empty())) {
     console_printf("the last glyph, %d, and what it stood for are dropped\n", store_glyph_count() - 1);
   }
   store().glyphs.pop_back();
   store().glyphs.insert(store().glyphs.begin() + current_code, glyph13::glyph{});
-  if (store().has_unicode) {
+  if (font_document_table_moves()) {
     store().unicode.pop_back();
     store().unicode.insert(store().unicode.begin() + current_code, std::vector<glyph13::unicode_text>{});
   }

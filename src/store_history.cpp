@@ -21,8 +21,7 @@ struct step {
   std::vector<glyph_change> glyphs;
   bool unicode_changed = false;
   unicode_table unicode_before, unicode_after;
-  bool palette_changed = false;
-  glyph13::palette_data palette_before{}, palette_after{};
+  std::vector<uint8_t> palette_before, palette_after;  // empty when the palette stayed
 };
 
 std::vector<step> steps;  // oldest first (a vector: it takes no memory before the program starts)
@@ -35,7 +34,8 @@ glyph13::palette_data state_palette{};
 size_t bytes_of(const step& s) {
   size_t unicode = 0;
   for (const auto& entry : s.unicode_before) unicode += 16 * (entry.size() + 1);
-  return sizeof(step) + s.glyphs.size() * sizeof(glyph_change) + (s.unicode_changed ? 2 * unicode : 0);
+  return sizeof(step) + s.glyphs.size() * sizeof(glyph_change) + (s.unicode_changed ? 2 * unicode : 0) +
+         2 * s.palette_before.size();
 }
 
 void take_state() {
@@ -56,9 +56,8 @@ step step_to_memory() {
     s.unicode_after = store().unicode;
   }
   if (std::memcmp(state_palette.data(), palette, palette_size) != 0) {
-    s.palette_changed = true;
-    s.palette_before = state_palette;
-    std::memcpy(s.palette_after.data(), palette, palette_size);
+    s.palette_before.assign(state_palette.begin(), state_palette.end());
+    s.palette_after.assign(palette, palette + palette_size);
   }
   return s;
 }
@@ -67,10 +66,11 @@ step step_to_memory() {
 int apply(const step& s, bool forward) {
   for (const glyph_change& c : s.glyphs) store().glyphs[static_cast<size_t>(c.code)] = forward ? c.after : c.before;
   if (s.unicode_changed) store().unicode = forward ? s.unicode_after : s.unicode_before;
-  if (s.palette_changed) std::memcpy(palette, (forward ? s.palette_after : s.palette_before).data(), palette_size);
+  const bool palette_changed = !s.palette_before.empty();
+  if (palette_changed) std::memcpy(palette, (forward ? s.palette_after : s.palette_before).data(), palette_size);
   take_state();
   return (s.glyphs.empty() && !s.unicode_changed ? changed_nothing : changed_glyphs) |
-         (s.palette_changed ? changed_palette : changed_nothing);
+         (palette_changed ? changed_palette : changed_nothing);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void start_store_history() {
 
 void record_store_change() {
   step s = step_to_memory();
-  if (s.glyphs.empty() && !s.unicode_changed && !s.palette_changed) return;
+  if (s.glyphs.empty() && !s.unicode_changed && s.palette_before.empty()) return;
   while (steps.size() > done) {  // a change after undos forgets the steps that redo would give
     kept_bytes -= bytes_of(steps.back());
     steps.pop_back();
