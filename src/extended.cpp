@@ -56,6 +56,7 @@ void put_console_font_in_table() {
 // A font read from its document into the store, and into the classic table when it fits it.
 void take_read_font(glyph13::font_data& read) {
   store() = std::move(read);
+  note_store_change();
   sized = !fits_classic_table(store());
   if (!sized) {
     uint8_t bytes[font_file_size];
@@ -134,14 +135,25 @@ glyph13::font_data& file_store() {
 }
 uint8_t file_palette[palette_size];
 
-bool glyphs_unsaved() {
-  return sized ? store().glyphs != file_store().glyphs || store().unicode != file_store().unicode : !glyphs_match(file_glyphs);
+// The store differs from its file: compared again only after the store changed.
+unsigned long store_compared_at = 0;
+bool store_unsaved = false;
+bool store_differs_from_file() {
+  if (store_changes() != store_compared_at) {
+    store_unsaved = store().glyphs != file_store().glyphs || store().unicode != file_store().unicode;
+    store_compared_at = store_changes();
+  }
+  return store_unsaved;
 }
+
+bool glyphs_unsaved() { return sized ? store_differs_from_file() : !glyphs_match(file_glyphs); }
 
 void keep_file_glyphs() {
   if (sized) {
     file_store().glyphs = store().glyphs;
     file_store().unicode = store().unicode;
+    store_unsaved = false;
+    store_compared_at = store_changes();
   } else {
     copy_glyphs(file_glyphs);
   }
@@ -396,6 +408,7 @@ glyph13::glyph current_glyph() {
 void put_current_glyph(const glyph13::glyph& g) {
   if (sized) {
     store().glyphs[static_cast<size_t>(current_code)] = g;
+    note_store_change();
   } else {
     std::transform(g.begin(), g.begin() + glyph_rows, font[current_font], [](glyph13::glyph_row r) { return static_cast<uint8_t>(r); });
   }
@@ -501,6 +514,7 @@ void delete_glyph() {
   say_how_glyphs_move();
   store().glyphs.erase(store().glyphs.begin() + current_code);
   store().glyphs.push_back(glyph13::glyph{});
+  note_store_change();
   if (font_document_table_moves()) {
     store().unicode.erase(store().unicode.begin() + current_code);
     store().unicode.emplace_back();
@@ -517,6 +531,7 @@ void insert_glyph() {
   }
   store().glyphs.pop_back();
   store().glyphs.insert(store().glyphs.begin() + current_code, glyph13::glyph{});
+  note_store_change();
   if (font_document_table_moves()) {
     store().unicode.pop_back();
     store().unicode.insert(store().unicode.begin() + current_code, std::vector<glyph13::unicode_text>{});

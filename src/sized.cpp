@@ -2,7 +2,9 @@
 #include "sized.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "editor.h"
@@ -29,6 +31,7 @@ constexpr int16_t size_line = area;       // under the map: the font's size and 
 constexpr int16_t page_line = area + 8;   // the codes of the page shown
 constexpr int16_t status_line = 192;      // the colour number, under the colour map
 
+unsigned long changes_noted = 0;  // note_store_change
 int map_page_first = -1;  // the first code of the page the map shows; -1 before it is drawn
 
 int grid_pitch() { return area / std::max(store().width, store().height); }
@@ -56,18 +59,35 @@ void fill(const screen_box& b) { _rectangle(fill_interior, b.left, b.top, b.righ
 int map_x(int code) { return map_left + map_pitch_x() * ((code - map_page_first) % map_columns()); }
 int map_y(int code) { return map_pitch_y() * ((code - map_page_first) / map_columns()); }
 
-// The glyph of code at its real size in its map cell: with fill_clear the clear pixels in
-// clear_color, else only the set pixels in color.
+// pixel_bytes[b]: byte c all ones where bit c of b is set (the little-endian machine's leftmost
+// pixel is the byte at the lowest address).
+constexpr std::array<uint64_t, 256> make_pixel_bytes() {
+  std::array<uint64_t, 256> bytes{};
+  for (int b = 0; b < 256; ++b) {
+    for (int c = 0; c < 8; ++c) {
+      if (b >> c & 1) bytes[b] |= uint64_t{0xFF} << (8 * c);
+    }
+  }
+  return bytes;
+}
+constexpr std::array<uint64_t, 256> pixel_bytes = make_pixel_bytes();
+
+// The glyph of code at its real size in its map cell, eight pixels at a time: with fill_clear the
+// clear pixels in clear_color, else only the set pixels in color. Pixels right of the glyph stay.
 void put_map_glyph(int code, uint8_t color, bool fill_clear, uint8_t clear_color) {
-  const glyph13::glyph& g = store().glyphs[static_cast<size_t>(code)];
+  const glyph13::font_data& f = store();
+  const glyph13::glyph& g = f.glyphs[static_cast<size_t>(code)];
+  const uint64_t paint = 0x0101010101010101ull * color, clear = 0x0101010101010101ull * clear_color;
   uint8_t* at = screen + map_y(code) * screen_width + map_x(code);
-  for (int r = 0; r < store().height; ++r, at += screen_width) {
-    for (int c = 0; c < store().width; ++c) {
-      if (pixel_set(g, c, r)) {
-        at[c] = color;
-      } else if (fill_clear) {
-        at[c] = clear_color;
-      }
+  for (int r = 0; r < f.height; ++r, at += screen_width) {
+    for (int c = 0; c < f.width; c += 8) {
+      const int shown = std::min(8, f.width - c);
+      const uint64_t inside = shown == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * shown)) - 1;
+      const uint64_t set = pixel_bytes[g[r] >> c & 0xFF] & inside, unset = fill_clear ? inside & ~set : 0;
+      uint64_t pixels;
+      std::memcpy(&pixels, at + c, 8);
+      pixels = (pixels & ~set & ~unset) | (paint & set) | (clear & unset);
+      std::memcpy(at + c, &pixels, 8);
     }
   }
 }
@@ -102,16 +122,21 @@ void put_store_map(uint8_t color) {
   put_map_text(page_line, page_text());
 }
 
+// The insides of row r's cells in color or 0: the first pixel row cell by cell, the others copied
+// from it across the row's cells (the lines between them are the grid's frame there too).
+void put_grid_row(const glyph13::glyph& g, int r, uint8_t color) {
+  const int pitch = grid_pitch(), inside = pitch - 2, width = store().width;
+  uint8_t* first = screen + (pitch * r + 1) * screen_width + 1;
+  for (int c = 0; c < width; ++c) fill_pixels(first + pitch * c, pixel_set(g, c, r) ? color : 0, inside);
+  const size_t span = static_cast<size_t>(pitch * (width - 1) + inside);
+  for (int k = 1; k < inside; ++k) std::memcpy(first + k * screen_width, first, span);
+}
+
 // The grid, and the current glyph's map cell; the map turns its page first when the glyph is not on it.
 void put_store_picture(uint8_t color) {
   if (current_code / map_page_size() * map_page_size() != map_page_first) put_store_map(color);
   const glyph13::glyph& g = store().glyphs[static_cast<size_t>(current_code)];
-  for (int r = 0; r < store().height; ++r) {
-    for (int c = 0; c < store().width; ++c) {
-      _setcolor(pixel_set(g, c, r) ? color : 0);
-      fill(store_grid_cell(c, r));
-    }
-  }
+  for (int r = 0, height = store().height; r < height; ++r) put_grid_row(g, r, color);
   put_map_glyph(current_code, color, true, 0);
 }
 
@@ -177,6 +202,9 @@ bool fits_classic_table(const glyph13::font_data& font) {
 }
 
 int store_glyph_count() { return static_cast<int>(store().glyphs.size()); }
+
+void note_store_change() { ++changes_noted; }
+unsigned long store_changes() { return changes_noted; }
 
 void start_store_screen() {
   use_glyph_screen(&store_screen);

@@ -18,6 +18,10 @@ extern int current_code;          // the glyph being edited, 0 to N - 1
 
 bool fits_classic_table(const glyph13::font_data& font);  // 256 glyphs of 8x8: the classic table holds it
 int store_glyph_count();                                  // N
+// Every change to the store's glyphs or Unicode values is noted, so that what compares the store
+// with an older copy can tell at once when nothing changed since.
+void note_store_change();
+unsigned long store_changes();  // the changes noted so far
 
 void start_store_screen();  // puts the store's screen in place of the classic views and draws it
 void stop_store_screen();   // the classic views again

@@ -30,6 +30,7 @@ size_t kept_bytes = 0;
 std::vector<glyph13::glyph> state_glyphs;  // the state the steps lead to
 unicode_table state_unicode;
 glyph13::palette_data state_palette{};
+unsigned long state_changes = 0;  // store_changes() when the state was taken
 
 size_t bytes_of(const step& s) {
   size_t unicode = 0;
@@ -39,18 +40,20 @@ size_t bytes_of(const step& s) {
 }
 
 void take_state() {
+  state_changes = store_changes();
   state_glyphs = store().glyphs;
   state_unicode = store().unicode;
   std::memcpy(state_palette.data(), palette, palette_size);
 }
 
-// The step from the state to memory as it is now.
+// The step from the state to memory as it is now; the store is compared only when it changed since.
 step step_to_memory() {
   step s;
-  for (size_t k = 0; k < store().glyphs.size(); ++k) {
+  const bool store_changed = store_changes() != state_changes;
+  for (size_t k = 0; store_changed && k < store().glyphs.size(); ++k) {
     if (store().glyphs[k] != state_glyphs[k]) s.glyphs.push_back({static_cast<int>(k), state_glyphs[k], store().glyphs[k]});
   }
-  if (store().unicode != state_unicode) {
+  if (store_changed && store().unicode != state_unicode) {
     s.unicode_changed = true;
     s.unicode_before = state_unicode;
     s.unicode_after = store().unicode;
@@ -66,6 +69,7 @@ step step_to_memory() {
 int apply(const step& s, bool forward) {
   for (const glyph_change& c : s.glyphs) store().glyphs[static_cast<size_t>(c.code)] = forward ? c.after : c.before;
   if (s.unicode_changed) store().unicode = forward ? s.unicode_after : s.unicode_before;
+  note_store_change();
   const bool palette_changed = !s.palette_before.empty();
   if (palette_changed) std::memcpy(palette, (forward ? s.palette_after : s.palette_before).data(), palette_size);
   take_state();
