@@ -157,6 +157,8 @@ bool save_font_document(const font_data& glyphs, std::string& message) {
 
 const std::string& font_document_name() { return font_document().name; }
 
+bool font_document_is_fnt() { return font_document().f == format::fnt; }
+
 bool font_document_table_moves() { return font_document().f == format::psf && font_document().font.has_unicode; }
 
 namespace {

@@ -23,6 +23,7 @@ const std::string& font_document_name();
 // The font's Unicode table is one of its own, beside glyphs whose codes are only places (a PSF's):
 // inserting and deleting glyphs moves it with them. In the other formats a code is a character.
 bool font_document_table_moves();
+bool font_document_is_fnt();  // the font's file is a .fnt of the classic editor's
 // A font of count blank glyphs of width x height in the format name's ending gives, to be written
 // as name at its first save; false, with a message, when the file is there already or its name
 // gives no font format. A PSF is PSF1 for width 8 and 256 or 512 glyphs, else PSF2; 256 glyphs get

@@ -72,9 +72,17 @@ bool same_shape(const glyph13::font_data& a, const glyph13::font_data& b) {
   return a.width == b.width && a.height == b.height && a.glyphs.size() == b.glyphs.size();
 }
 
+// The views of the font's size; on the classic screen a font that is not a .fnt shows its size
+// and count under the map.
 void start_glyph_views() {
-  if (sized) start_store_screen();
+  if (sized) {
+    start_store_screen();
+  } else if (font_by_name && !font_document_is_fnt()) {
+    put_size_in_place_of_file_space();
+  }
 }
+
+void put_file_names();  // with the file names, below
 
 // l: the file read again. A file whose glyphs changed size or number is taken whole, in the views
 // of its size, and the history starts again.
@@ -91,6 +99,10 @@ uint8_t read_font_document() {
     if (!sized) stop_store_screen();
     set_screen();
     start_glyph_views();
+    put_file_names();
+    set_palette();
+    start_history();
+    start_store_history();
     message += (message.empty() ? "" : "\n") + std::string("the font is now ") + glyph13::size_text(store()) +
                ", " + std::to_string(store_glyph_count()) + " glyphs: the undo history starts again";
   }

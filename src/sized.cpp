@@ -216,6 +216,11 @@ void start_store_screen() {
 
 void stop_store_screen() { use_glyph_screen(nullptr); }
 
+void put_size_in_place_of_file_space() {
+  put_map_text(size_line, size_and_count());
+  put_map_text(page_line, "");
+}
+
 bool in_store_grid(uint16_t mx, uint16_t my) {
   return mx < area && my < area && store_column_at(mx) < store().width && store_row_at(my) < store().height;
 }

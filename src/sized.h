@@ -25,6 +25,9 @@ unsigned long store_changes();  // the changes noted so far
 
 void start_store_screen();  // puts the store's screen in place of the classic views and draws it
 void stop_store_screen();   // the classic views again
+// On the classic screen: the store's size and count ("8x8, 256 glyphs") in place of "total file
+// space 2048 bytes", for a font whose file is not a .fnt.
+void put_size_in_place_of_file_space();
 
 bool in_store_grid(uint16_t mx, uint16_t my);  // the pointer is on one of the glyph's W x H cells
 int store_column_at(uint16_t mx);              // its column, on the grid

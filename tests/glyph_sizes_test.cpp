@@ -256,6 +256,44 @@ TEST_F(glyph_sizes, the_moves_reach_every_glyph_of_512) {
   }
 }
 
+bool replaced = false;
+// The first time the editor looks at the keyboard, another program puts a 16x32 font in place of font.psf.
+void put_a_16x32_font_in_place(const replay_answer&) {
+  if (replaced) return;
+  replaced = copy_console_font("Lat15-Terminus32x16", "font.psf");
+}
+
+// l on a file that is now 16x32: the font is taken whole at its new size, the screen and the
+// history start again, and the mode says so.
+TEST_F(glyph_sizes, a_load_of_a_file_whose_size_changed_takes_it_whole) {
+  if (!copy_console_font("Lat15-Fixed16", "font.psf")) GTEST_SKIP() << "no Lat15-Fixed16";
+  replaced = false;
+  std::string error;
+  ASSERT_TRUE(read_replay_script(go_to(0, 20, 12) + "key 108\nkey 32\nkey 26\nkey 26\nkey 32\nkey 115\n", error));
+  fs::create_directory("out");
+  ASSERT_EQ(run_replay_script("out", put_a_16x32_font_in_place, replay_extended, "font.psf"), 0);
+  ASSERT_TRUE(replaced);
+  EXPECT_NE(headless_printed().find("the font is now 16x32, 256 glyphs: the undo history starts again\n"),
+            std::string::npos)
+      << headless_printed();
+  ASSERT_TRUE(copy_console_font("Lat15-Terminus32x16", "expected.psf"));
+  bytes expected = file_bytes("expected.psf");
+  // The cursor went round the 8x16 grid to row 4, column 4, and stays there on the 16x32 grid;
+  // the undos find no step before the load.
+  const psf_shape s = shape_of(expected);
+  expected.at(s.header + 4 * s.row) ^= 0x08;
+  EXPECT_EQ(file_bytes("font.psf"), expected);
+}
+
+// An 8x8 font of 256 glyphs that is not a .fnt: its size and count under the map, in place of
+// "total file space 2048 bytes".
+TEST_F(glyph_sizes, an_8x8_font_that_is_not_a_fnt_shows_its_size_under_the_map) {
+  ASSERT_EQ(run_new("passes 1\ndump psf\n", "eight.psf", "8x8"), 0);
+  const bytes raw = file_bytes("out/psf.raw");
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 320 - 8 * 15, 128, "8x8, 256 glyphs"));
+  for (int px = 192; px < 320; ++px) ASSERT_EQ(at(raw, px, 136), 0) << px;  // "2048 bytes" is gone
+}
+
 void put_u32(bytes& b, uint32_t v) {
   for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> 8 * k));
 }
