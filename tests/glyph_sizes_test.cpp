@@ -178,6 +178,34 @@ TEST_F(glyph_sizes, a_5x8_bdf_edited_and_saved_stays_5_wide) {
   }
 }
 
+// B of the 5x8 BDF, picked in the map (16 glyphs of 5 a row, a pixel between them, rows of 8),
+// through each transform within its own 5 columns and 8 rows.
+TEST_F(glyph_sizes, the_transforms_of_a_5x8_glyph_keep_to_its_5_columns) {
+  struct transform {
+    const char* keys;
+    const char* rows;        // the glyph's bitmap after them, as the BDF holds it
+    const char* glyph = "B";  // the glyph looked at
+  };
+  const std::string pick_b = "mouse 205 33 1\npasses 1\nmouse 300 190\npasses 1\n";
+  for (const transform t : {transform{"", "F0\n88\nF0\n88\n88\nF0\n00\n00\n"},
+                            {"key 72\n", "78\n88\n78\n88\n88\n78\n00\n00\n"},
+                            {"key 0 116\n", "78\nC0\n78\nC0\nC0\n78\n00\n00\n"},
+                            {"key 0 115\n", "E8\n18\nE8\n18\n18\nE8\n00\n00\n"},
+                            {"key 73\n", "08\n70\n08\n70\n70\n08\nF8\nF8\n"},
+                            {"key 86\n", "00\n00\nF0\n88\n88\nF0\n88\nF0\n"},
+                            {"key 0 141\n", "88\nF0\n88\n88\nF0\n00\n00\nF0\n"},
+                            {"key 3\nkey 44\nkey 22\n", "F0\n88\nF0\n88\n88\nF0\n00\n00\n", "A"}}) {
+    const std::string original = bdf_of_5x8();
+    write_file("five.bdf", bytes(original.begin(), original.end()));
+    ASSERT_EQ(run(pick_b + "key 32\nkey 32\n" + t.keys + "key 115\n", "five.bdf"), 0) << t.keys;
+    const bytes saved_bytes = file_bytes("five.bdf");
+    const std::string saved(saved_bytes.begin(), saved_bytes.end());
+    const size_t b = saved.find("STARTCHAR " + std::string(t.glyph) + "\n");
+    ASSERT_NE(b, std::string::npos) << saved;
+    EXPECT_NE(saved.find("BITMAP\n" + std::string(t.rows) + "ENDCHAR", b), std::string::npos) << t.keys << saved;
+  }
+}
+
 // At 16x32 the grid has cells of 4 pixels, the map 8 glyphs a row and 4 rows a page, and the
 // labels are drawn in the built-in font however the edited font draws them.
 TEST_F(glyph_sizes, a_16x32_font_shows_its_cells_a_paged_map_and_labels_in_the_built_in_font) {
