@@ -163,6 +163,7 @@ bool font_document_table_moves() { return font_document().f == format::psf && fo
 
 namespace {
 
+// The file can be opened for reading.
 bool file_exists(const char* name) {
   file_stream* file = file_open_read(name);
   if (file != nullptr) file_close(file);

@@ -68,6 +68,7 @@ void take_read_font(glyph13::font_data& read) {
   }
 }
 
+// Two fonts of one glyph size and count.
 bool same_shape(const glyph13::font_data& a, const glyph13::font_data& b) {
   return a.width == b.width && a.height == b.height && a.glyphs.size() == b.glyphs.size();
 }
@@ -160,6 +161,7 @@ bool store_differs_from_file() {
 
 bool glyphs_unsaved() { return sized ? store_differs_from_file() : !glyphs_match(file_glyphs); }
 
+// The glyphs as they are now are the file's.
 void keep_file_glyphs() {
   if (sized) {
     file_store().glyphs = store().glyphs;
@@ -406,10 +408,12 @@ bool may_overwrite(const file_fingerprint& seen, const std::string& name) {
 
 // ---- The current glyph, whatever its size ----
 
+// The current glyph's size, and a row of it all set.
 int glyph_width() { return sized ? store().width : glyph_rows; }
 int glyph_height() { return sized ? store().height : glyph_rows; }
 glyph13::glyph_row full_row() { return static_cast<glyph13::glyph_row>((1u << glyph_width()) - 1); }
 
+// The current glyph, from the store or the classic table.
 glyph13::glyph current_glyph() {
   if (sized) return store().glyphs[static_cast<size_t>(current_code)];
   glyph13::glyph g{};
@@ -417,6 +421,7 @@ glyph13::glyph current_glyph() {
   return g;
 }
 
+// g in place of the current glyph.
 void put_current_glyph(const glyph13::glyph& g) {
   if (sized) {
     store().glyphs[static_cast<size_t>(current_code)] = g;
@@ -434,6 +439,7 @@ void change_rows(row_change change) {
   put_current_glyph(g);
 }
 
+// Pixel (column, row) of g is set.
 bool pixel_of(const glyph13::glyph& g, int column, int row) { return (g[row] >> column & 1) != 0; }
 
 // ---- Commands ----
@@ -474,6 +480,7 @@ void invert_glyph() {
 
 void clear_glyph() { put_current_glyph(glyph13::glyph{}); }
 
+// The rows one up (the top row round to the bottom), or one down.
 void shift_rows(bool up) {
   glyph13::glyph g = current_glyph();
   const auto last = g.begin() + glyph_height();
@@ -498,6 +505,7 @@ glyph13::glyph clipboard{};  // of the font's own size: copies go between glyphs
 void copy_glyph() { clipboard = current_glyph(); }
 void paste_glyph() { put_current_glyph(clipboard); }
 
+// Sets or clears pixel (column, row) of the current glyph.
 void set_pixel(int column, int row, bool set) {
   glyph13::glyph g = current_glyph();
   const auto bit = static_cast<glyph13::glyph_row>(1u << column);

@@ -15,6 +15,7 @@ using gfxlib::_rectangle;
 using gfxlib::_setcolor;
 using gfxlib::fill_interior;
 
+// The store, made at its first use.
 glyph13::font_data& store() {
   static glyph13::font_data edited;
   return edited;
@@ -34,6 +35,7 @@ constexpr int16_t status_line = 192;      // the colour number, under the colour
 unsigned long changes_noted = 0;  // note_store_change
 int map_page_first = -1;  // the first code of the page the map shows; -1 before it is drawn
 
+// A grid cell with its share of the lines: as large as the glyph's longer side lets it be.
 int grid_pitch() { return area / std::max(store().width, store().height); }
 
 // Glyphs a map row holds: 16 for widths up to 8, 8 for wider ones.
@@ -43,16 +45,20 @@ int map_columns() { return store().width <= 8 ? 16 : 8; }
 // to a row or a column.
 int map_pitch_x() { return map_columns() * (store().width + 1) <= area ? store().width + 1 : area / map_columns(); }
 int map_pitch_y() { return area / (store().height + 1) == area / store().height ? store().height + 1 : store().height; }
+// The rows of glyphs a map page holds.
 int map_rows() { return area / map_pitch_y(); }
 
+// Pixel (column, row) of g is set.
 bool pixel_set(const glyph13::glyph& g, int column, int row) { return (g[row] >> column & 1) != 0; }
 
+// The inside of grid cell (column, row), the lines between cells left out.
 screen_box store_grid_cell(int column, int row) {
   const int pitch = grid_pitch(), left = pitch * column + 1, top = pitch * row + 1;
   return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + pitch - 3),
           static_cast<int16_t>(top + pitch - 3)};
 }
 
+// Fills b in the current colour.
 void fill(const screen_box& b) { _rectangle(fill_interior, b.left, b.top, b.right, b.bottom); }
 
 // The top-left pixel of a code's cell on the page shown.
@@ -113,6 +119,7 @@ std::string page_text() {
   return std::to_string(map_page_first) + "-" + std::to_string(last) + " of " + std::to_string(store_glyph_count());
 }
 
+// The page of the map that holds the current glyph, in color, and its codes under it.
 void put_store_map(uint8_t color) {
   map_page_first = current_code / map_page_size() * map_page_size();
   _setcolor(0);
@@ -147,6 +154,7 @@ void put_two_digits(int16_t at_x, int16_t at_y, int value) {
   put_string(at_x, at_y, text, label_color, option_opaque);
 }
 
+// The glyph's code, the cursor's column and row, the colour number.
 void put_store_status() {
   put_string(169, 0, "   ", 0, option_opaque);
   put_number_i(169, 0, static_cast<int16_t>(current_code), label_color, option_opaque);
@@ -157,8 +165,10 @@ void put_store_status() {
   put_number_i(80, status_line, current_color, label_color, option_opaque);
 }
 
+// The grid cell the cursor box outlines.
 screen_box store_cursor_cell() { return store_grid_cell(x, y); }
 
+// The cursor round to the other side of the glyph's own W x H.
 void keep_store_cursor() {
   if (y < 0) y = static_cast<int16_t>(store().height - 1);
   if (y >= store().height) y = 0;
@@ -166,6 +176,7 @@ void keep_store_cursor() {
   if (x >= store().width) x = 0;
 }
 
+// The current glyph's map cell as the classic highlight draws it: clear pixels in 7, then set ones in 0.
 void put_store_highlight(bool background) {
   if (background) {
     put_map_glyph(current_code, 0, true, 7);
@@ -174,6 +185,7 @@ void put_store_highlight(bool background) {
   }
 }
 
+// The glyph under a click on the map page, when there is one.
 void pick_store_glyph(uint16_t mx, uint16_t my) {
   const int column = (mx - map_left) / map_pitch_x(), row = my / map_pitch_y();
   if (column >= map_columns() || row >= map_rows()) return;

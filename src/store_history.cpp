@@ -32,6 +32,7 @@ unicode_table state_unicode;
 glyph13::palette_data state_palette{};
 unsigned long state_changes = 0;  // store_changes() when the state was taken
 
+// The memory a step takes, about.
 size_t bytes_of(const step& s) {
   size_t unicode = 0;
   for (const auto& entry : s.unicode_before) unicode += 16 * (entry.size() + 1);
@@ -39,6 +40,7 @@ size_t bytes_of(const step& s) {
          2 * s.palette_before.size();
 }
 
+// The store and the palette as they are become the state the steps lead to.
 void take_state() {
   state_changes = store_changes();
   state_glyphs = store().glyphs;
