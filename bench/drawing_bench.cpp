@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "extended.h"
 #include "font.h"
 #include "graphics.h"
 #include "mouse.h"
@@ -312,6 +313,35 @@ void editor_key_turn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * turns);
 }
 
+// The extended mode's passes and turns: on the default 8x8 font (range 0), and on a new font of
+// 512 glyphs of 16x32 (range 1), the largest the mode edits, which is never saved.
+const new_font_size largest{16, 32, 512};
+int run_extended(bool on_largest) {
+  return on_largest ? extended_main("largest.psf", nullptr, &largest) : extended_main();
+}
+
+void extended_polling_pass(benchmark::State& state) {
+  constexpr long passes = 200'000;
+  headless_set_pointer(300, 185, 0);
+  for (auto _ : state) {
+    polls_left = passes;
+    headless_set_key_source(poll_then_escape, escape);
+    run_extended(state.range(0) != 0);
+  }
+  state.SetItemsProcessed(state.iterations() * passes);
+}
+
+void extended_key_turn(benchmark::State& state) {
+  constexpr long turns = 20'000;
+  key_code = '.';
+  for (auto _ : state) {
+    keys_left = turns;
+    headless_set_key_source(key_waiting, next_key);
+    run_extended(state.range(0) != 0);
+  }
+  state.SetItemsProcessed(state.iterations() * turns);
+}
+
 // ---- The table ----
 
 // Benchmark name -> nanoseconds per item (pixel, pass, turn) of each repetition.
@@ -419,6 +449,8 @@ BENCHMARK(sdl_fill_screen);
 BENCHMARK(sdl_outline_screen);
 BENCHMARK(editor_polling_pass)->Unit(benchmark::kMillisecond);
 BENCHMARK(editor_key_turn)->Arg('.')->Arg('+')->Unit(benchmark::kMillisecond);
+BENCHMARK(extended_polling_pass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(extended_key_turn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // The editor reads its default font and palette from the current folder.

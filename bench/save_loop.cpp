@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: save_loop FONT [COUNT]\n");
     return 2;
   }
-  uint8_t glyphs[2048];
+  glyph13::font_data glyphs;
   std::string message;
   if (!open_font_document(argv[1], glyphs, message)) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   }
   const long count = argc == 3 ? std::atol(argv[2]) : -1;
   for (long i = 0; count < 0 || i < count; ++i) {
-    glyphs[0] ^= 1;
+    glyphs.glyphs[0][0] ^= 1;
     if (!save_font_document(glyphs, message)) {
       std::fprintf(stderr, "%s\n", message.c_str());
       return 1;

@@ -58,10 +58,10 @@ inline std::string check_save_by_name(const uint8_t* data, size_t size) {
   bytes original(data + 2, data + size);
   if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0) original = by_name_checks::gzip_of(original);
   write_bytes(name, original);
-  uint8_t glyphs[2048], back[2048];
+  glyph13::font_data glyphs, back;
   std::string message;
   if (!open_font_document(name.c_str(), glyphs, message)) return "";  // refused at load: nothing to save
-  glyphs[8 * code] ^= 1;
+  glyphs.glyphs[code % glyphs.glyphs.size()][0] ^= 1;  // the top left pixel of one glyph
   const bool saved = save_font_document(glyphs, message);
   const bytes after = test_files::file_bytes(name);
   std::string problem;
@@ -69,7 +69,7 @@ inline std::string check_save_by_name(const uint8_t* data, size_t size) {
     problem = after == original ? "" : "a refused save changed the file";
   } else if (!reread_font_document(back, message)) {
     problem = "the saved file cannot be read again: " + message;
-  } else if (std::memcmp(back, glyphs, sizeof glyphs) != 0) {
+  } else if (back.glyphs != glyphs.glyphs || back.width != glyphs.width || back.height != glyphs.height) {
     problem = "the saved file does not read back as it was saved";
   } else {
     problem = what_else_changed(name, original, after);

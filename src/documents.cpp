@@ -19,6 +19,7 @@ struct document {
   font_data font;               // the font with all the file held beside the glyphs
   palette_data palette{};
   bool saved_as_fnt = false;    // the format cannot be written back: saves go to NAME.fnt
+  std::vector<std::vector<unicode_text>> read_unicode;  // the font's table as the file gave it
 };
 
 // The documents, made at their first use rather than before the program starts: a font holds its
@@ -51,8 +52,10 @@ bool read_document(document& d, kind k, report& r) {
   if (k == kind::palette) return e.read_palette(d.in, d.read_opt, d.palette, r);
   if (!e.read_font(d.in, d.read_opt, d.font, r)) return false;
   if (d.f == format::png && !png_sheet_layout(d.in, d.read_opt, d.write_opt, r)) return false;  // written as drawn
-  if (d.font.width != glyph_rows || d.font.height != glyph_rows) {
-    return fail(r, d.name + ": the glyphs are " + size_text(d.font) + "; the editor holds 8x8 glyphs");
+  d.read_unicode = d.font.unicode;
+  if (glyph_total(d.font) > max_edit_glyphs) {
+    r.notes.push_back(d.name + ": " + std::to_string(glyph_total(d.font)) + " glyphs; glyphs 0-" +
+                      std::to_string(max_edit_glyphs - 1) + " are edited, the others kept as they are");
   }
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.
   std::string again;
@@ -69,10 +72,11 @@ std::string notes_of(const report& r) {
 }
 
 // The file's bytes for the font: the formats whose rows rewrite in place (PSF, BDF) change only in
-// the glyphs that changed, so all else they hold stays as it was; the others are written whole.
+// the glyphs that changed, so all else they hold stays as it was; the others, a font whose table of
+// Unicode values moved with its glyphs, and a new font are written whole.
 bool font_bytes(const document& d, std::string& out, report& r) {
   const format_entry& e = entry_of(d.f);
-  if (e.rewrite_font != nullptr) return e.rewrite_font(d.in, d.read_opt, d.font, out, r);
+  if (e.rewrite_font != nullptr && !d.in.bytes.empty() && d.font.unicode == d.read_unicode) return e.rewrite_font(d.in, d.read_opt, d.font, out, r);
   return e.write_font(d.font, d.write_opt, out, r);
 }
 
@@ -128,24 +132,41 @@ bool reread(document& d, kind k, std::string& message) {
   return read;
 }
 
+// The part of the document's font the editor edits: its size, its first max_edit_glyphs glyphs and
+// their Unicode values.
+void give_edited_part(const font_data& font, font_data& edited) {
+  const long count = std::min<long>(glyph_total(font), max_edit_glyphs);
+  edited.width = font.width;
+  edited.height = font.height;
+  edited.has_unicode = font.has_unicode;
+  edited.glyphs.assign(font.glyphs.begin(), font.glyphs.begin() + count);
+  edited.unicode.assign(font.unicode.begin(), font.unicode.begin() + count);
+}
+
+// The edited part back into the document's font; the glyphs past it stay.
+void take_edited_part(const font_data& edited, font_data& font) {
+  std::copy(edited.glyphs.begin(), edited.glyphs.end(), font.glyphs.begin());
+  std::copy(edited.unicode.begin(), edited.unicode.end(), font.unicode.begin());
+}
+
 }  // namespace
 
-bool open_font_document(const char* name, uint8_t* glyphs, std::string& message) {
+bool open_font_document(const char* name, font_data& glyphs, std::string& message) {
   font_document() = document{};
   font_document().name = name;
   return reread_font_document(glyphs, message);
 }
 
-bool reread_font_document(uint8_t* glyphs, std::string& message) {
+bool reread_font_document(font_data& glyphs, std::string& message) {
   if (!reread(font_document(), kind::font, message)) return false;
-  classic_bytes(font_document().font, glyphs);
+  give_edited_part(font_document().font, glyphs);
   return true;
 }
 
-bool save_font_document(const uint8_t* glyphs, std::string& message) {
+bool save_font_document(const font_data& glyphs, std::string& message) {
   document& d = font_document();
   report r;
-  put_classic_bytes(glyphs, d.font);
+  take_edited_part(glyphs, d.font);
   message.clear();
   std::string out;
   const bool saved = d.saved_as_fnt ? save_as_fnt(d, message, r) : font_bytes(d, out, r) && write_document(d, out, r);
@@ -158,6 +179,57 @@ const std::string& font_document_name() { return font_document().name; }
 std::string font_save_target() {
   const document& d = font_document();
   return d.saved_as_fnt ? companion_name(d.name) : d.name;
+}
+
+bool font_document_is_fnt() { return font_document().f == format::fnt; }
+
+bool font_document_table_moves() { return font_document().f == format::psf && font_document().font.has_unicode; }
+
+namespace {
+
+// The file can be opened for reading.
+bool file_exists(const char* name) {
+  file_stream* file = file_open_read(name);
+  if (file != nullptr) file_close(file);
+  return file != nullptr;
+}
+
+// The settings of a new PSF: PSF1 where it holds the font, code page 437's table for 256 glyphs.
+void settle_new_psf(document& d, report& r) {
+  const long count = glyph_total(d.font);
+  d.write_opt.psf2 = !(d.font.width == glyph_rows && (count == glyph_count || count == 2 * glyph_count));
+  if (count == glyph_count) {
+    set_cp437_table(d.font);
+  } else {
+    r.notes.push_back(d.name + ": " + std::to_string(count) + " glyphs, with no Unicode table");
+  }
+}
+
+}  // namespace
+
+bool new_font_document(const char* name, int width, int height, long count, font_data& glyphs, std::string& message) {
+  document& d = font_document();
+  d = document{};
+  d.name = name;
+  report r;
+  d.write_opt.output = d.name;
+  d.write_opt.name = base_name(d.name);
+  const bool made = !file_exists(name) ? output_format(d.write_opt, d.f, r) && (entry_of(d.f).k == kind::font ||
+                                                                                  fail(r, d.name + ": not a font format"))
+                                       : fail(r, d.name + ": the file is there already; --new makes a file that is not");
+  if (!made) {
+    message = r.error;
+    return false;
+  }
+  d.font.width = width;
+  d.font.height = height;
+  resize_font(d.font, count);
+  if (d.f == format::psf) settle_new_psf(d, r);
+  d.in.unpacked = names_gzip(d.name);
+  d.read_unicode = d.font.unicode;
+  give_edited_part(d.font, glyphs);
+  message = notes_of(r);
+  return true;
 }
 
 bool open_palette_document(const char* name, uint8_t* rgb, std::string& message) {

@@ -161,6 +161,8 @@ void put_map_glyph(uint8_t character, uint8_t color, uint8_t option) {
   put_font(cell.left, cell.top, character, color, option);
 }
 
+const glyph_screen* other_screen = nullptr;  // the views of another glyph size, or null
+
 // ---- The classic mode's part of the editor loop ----
 
 // The glyphs and the palette as the classic mode last read or wrote them: memory that differs is
@@ -281,7 +283,11 @@ void act_on_pointer_region() {
     font[current_font][grid_row_at(my)] ^= xor_mask[grid_column_at(mx)];
     refresh_picture(current_font, current_color);
   } else if (in_char_map(mx, my)) {
-    current_font = character_at(mx, my);
+    if (other_screen != nullptr) {
+      other_screen->pick_in_map(mx, my);
+    } else {
+      current_font = character_at(mx, my);
+    }
   } else if (mx >= column_left && mx < map_left) {
     act_on_button_column(mx, my);
   }  // the status line below the colour map and the text area below the character map do nothing
@@ -318,6 +324,10 @@ void run_polling_pass(const editor_mode& mode) {
 }
 
 void keep_cursor_in_grid() {
+  if (other_screen != nullptr) {
+    other_screen->keep_cursor();
+    return;
+  }
   if (y < 0) {
     y = 7;
   } else if (y >= 8) {
@@ -411,7 +421,13 @@ void set_screen() {
   put_labels();
 }
 
+void use_glyph_screen(const glyph_screen* other) { other_screen = other; }
+
 void refresh_picture(uint8_t character, uint8_t color) {
+  if (other_screen != nullptr) {
+    other_screen->put_picture(color);
+    return;
+  }
   _setcolor(0);
   fill_box(char_map_cell(character));
   put_map_glyph(character, color, option_transparent);
@@ -429,6 +445,10 @@ void refresh_font_views() {
 }
 
 void refresh_char_map(uint8_t color) {
+  if (other_screen != nullptr) {
+    other_screen->put_char_map(color);
+    return;
+  }
   for (int character = 0; character < glyph_count; ++character) {
     put_map_glyph(static_cast<uint8_t>(character), color, option_opaque);
   }
@@ -447,6 +467,10 @@ void update_color_info(uint8_t color) {
 }
 
 void update_status() {
+  if (other_screen != nullptr) {
+    other_screen->put_status();
+    return;
+  }
   put_string(169, 0, "   ", 0, option_opaque);
   put_number_i(169, 0, current_font, label_color, option_opaque);
   put_number_i(145, 8, x, label_color, option_opaque);
@@ -457,7 +481,7 @@ void update_status() {
 
 void put_cursor_box_and_marker() {
   _setcolor(7);
-  outline_box(grid_cell(x, y));
+  outline_box(other_screen != nullptr ? other_screen->cursor_cell() : grid_cell(x, y));
   outline_color_swatch();  // still in colour 7
 }
 
@@ -467,10 +491,12 @@ void erase_color_marker() {
 }
 
 void put_highlight_background() {
+  if (other_screen != nullptr) return other_screen->put_highlight(true);
   put_map_glyph(current_font, 7, option_inverse);
 }
 
 void put_highlight_glyph() {
+  if (other_screen != nullptr) return other_screen->put_highlight(false);
   put_map_glyph(current_font, 0, option_transparent);
 }
 

@@ -53,6 +53,19 @@ uint8_t color_at(uint16_t mx, uint16_t my);      // the colour under a pointer i
 
 void set_screen();  // enters the graphics mode and draws the editor's fixed layout
 
+// The parts of the screen that show glyphs, for a mode that edits glyphs of another size than the
+// classic 8x8 table: while one is in place, the views below draw through it.
+struct glyph_screen {
+  void (*put_picture)(uint8_t color);        // the editing grid and the current glyph's map cell
+  void (*put_char_map)(uint8_t color);       // the character map
+  void (*put_status)();                      // glyph code, cursor column and row, colour number
+  screen_box (*cursor_cell)();               // the grid cell of the cursor box
+  void (*keep_cursor)();                     // the cursor round to the other side of the grid
+  void (*put_highlight)(bool background);    // the current glyph's clear pixels in 7, or set ones in 0
+  void (*pick_in_map)(uint16_t mx, uint16_t my);  // a click in the character map
+};
+void use_glyph_screen(const glyph_screen* other);  // null: the classic views again
+
 void refresh_picture(uint8_t character, uint8_t color);  // editing grid and the character's map cell
 void refresh_char_map(uint8_t color);
 void refresh_font_views();  // the character map, then the grid, after the glyphs themselves changed  // all 256 cells of the character map, in color

@@ -2,6 +2,7 @@
 #include "extended.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -10,10 +11,13 @@
 #include "documents.h"
 #include "editor.h"
 #include "font.h"
+#include "glyph13/console_font.h"
 #include "history.h"
 #include "mouse.h"
 #include "palette.h"
 #include "platform/platform.h"
+#include "sized.h"
+#include "store_history.h"
 
 using gfxlib::_rectangle;
 using gfxlib::_setcolor;
@@ -32,6 +36,10 @@ bool leaving = false;  // the user chose to leave
 
 bool font_by_name = false;     // the font is a document
 bool palette_by_name = false;  // the palette is a document
+// The font's glyphs are in the store of its own size (sized.h), not in the classic table: it is
+// not 256 glyphs of 8x8. The store holds a document's part the editor edits in either case; with
+// the classic table, the table is its glyphs until a save puts them back.
+bool sized = false;
 
 // A message of the documents, on standard output and the picture as the classic file routines
 // print theirs.
@@ -39,22 +47,78 @@ void say(const std::string& message) {
   if (!message.empty()) console_printf("%s\n", message.c_str());
 }
 
+// The classic table shows the built-in 8x8 font while the store holds the glyphs: the labels,
+// numbers and file texts are drawn in it.
+void put_console_font_in_table() {
+  for (int k = 0; k < glyph_count; ++k) std::copy(glyph13::console_font[k], glyph13::console_font[k] + glyph_rows, font[k]);
+}
+
+// A font read from its document into the store, and into the classic table when it fits it.
+void take_read_font(glyph13::font_data& read) {
+  store() = std::move(read);
+  note_store_change();
+  sized = !fits_classic_table(store());
+  if (!sized) {
+    uint8_t bytes[font_file_size];
+    glyph13::classic_bytes(store(), bytes);
+    put_glyphs(bytes);
+  } else {
+    put_console_font_in_table();
+    move_to_glyph(current_code);
+  }
+}
+
+// Two fonts of one glyph size and count.
+bool same_shape(const glyph13::font_data& a, const glyph13::font_data& b) {
+  return a.width == b.width && a.height == b.height && a.glyphs.size() == b.glyphs.size();
+}
+
+// The views of the font's size; on the classic screen a font that is not a .fnt shows its size
+// and count under the map.
+void start_glyph_views() {
+  if (sized) {
+    start_store_screen();
+  } else if (font_by_name && !font_document_is_fnt()) {
+    put_size_in_place_of_file_space();
+  }
+}
+
+void put_file_names();  // with the file names, below
+
+// l: the file read again. A file whose glyphs changed size or number is taken whole, in the views
+// of its size, and the history starts again.
 uint8_t read_font_document() {
-  uint8_t bytes[font_file_size];
+  glyph13::font_data read;
   std::string message;
-  if (!reread_font_document(bytes, message)) {
+  if (!reread_font_document(read, message)) {
     say(message);
     return 0;
   }
-  put_glyphs(bytes);
+  const bool reshaped = !same_shape(read, store());
+  take_read_font(read);
+  if (reshaped) {
+    if (!sized) stop_store_screen();
+    set_screen();
+    start_glyph_views();
+    put_file_names();
+    set_palette();
+    start_history();
+    start_store_history();
+    message += (message.empty() ? "" : "\n") + std::string("the font is now ") + glyph13::size_text(store()) +
+               ", " + std::to_string(store_glyph_count()) + " glyphs: the undo history starts again";
+  }
+  say(message);
   return 1;
 }
 
 uint8_t write_font_document() {
-  uint8_t bytes[font_file_size];
-  copy_glyphs(bytes);
+  if (!sized) {
+    uint8_t bytes[font_file_size];
+    copy_glyphs(bytes);
+    glyph13::put_classic_bytes(bytes, store());
+  }
   std::string message;
-  const bool saved = save_font_document(bytes, message);
+  const bool saved = save_font_document(store(), message);
   say(message);
   return saved;
 }
@@ -77,9 +141,37 @@ uint8_t write_palette_document() {
 // is unsaved work.
 
 uint8_t file_glyphs[font_file_size];
+// The store's glyphs and Unicode values as last read or saved, when sized.
+glyph13::font_data& file_store() {
+  static glyph13::font_data as_saved;
+  return as_saved;
+}
 uint8_t file_palette[palette_size];
 
-bool glyphs_unsaved() { return !glyphs_match(file_glyphs); }
+// The store differs from its file: compared again only after the store changed.
+unsigned long store_compared_at = 0;
+bool store_unsaved = false;
+bool store_differs_from_file() {
+  if (store_changes() != store_compared_at) {
+    store_unsaved = store().glyphs != file_store().glyphs || store().unicode != file_store().unicode;
+    store_compared_at = store_changes();
+  }
+  return store_unsaved;
+}
+
+bool glyphs_unsaved() { return sized ? store_differs_from_file() : !glyphs_match(file_glyphs); }
+
+// The glyphs as they are now are the file's.
+void keep_file_glyphs() {
+  if (sized) {
+    file_store().glyphs = store().glyphs;
+    file_store().unicode = store().unicode;
+    store_unsaved = false;
+    store_compared_at = store_changes();
+  } else {
+    copy_glyphs(file_glyphs);
+  }
+}
 bool palette_unsaved() { return std::memcmp(palette, file_palette, palette_size) != 0; }
 
 // The files as they were on disk when last read or saved here: a save asks before it overwrites
@@ -97,7 +189,7 @@ void note_font_on_disk() { font_on_disk = file_fingerprint_of(font_file_name().c
 void note_palette_on_disk() { palette_on_disk = file_fingerprint_of(palette_file_name().c_str()); }
 
 void remember_font_file() {
-  copy_glyphs(file_glyphs);
+  keep_file_glyphs();
   note_font_on_disk();
 }
 void remember_palette_file() {
@@ -139,7 +231,7 @@ uint8_t write_palette_file() { return palette_by_name ? write_palette_document()
 uint8_t save_font_file() {
   if (font_target_name() != font_file_name()) font_on_disk = file_fingerprint{};  // a free name: nothing there yet
   const uint8_t done = watched_save(font_on_disk, font_target_name(), write_font_file);
-  if (done) copy_glyphs(file_glyphs);
+  if (done) keep_file_glyphs();
   return done;
 }
 
@@ -155,17 +247,19 @@ uint8_t save_palette_file() {
   return done;
 }
 
-// Opens the files given by name, before the graphics mode; false after the converter's message.
-bool open_named_files(const char* font_name, const char* palette_name) {
+// Opens the files given by name (the font a new one with fresh), before the graphics mode; false
+// after the converter's message.
+bool open_named_files(const char* font_name, const char* palette_name, const new_font_size* fresh) {
   std::string message;
   if (font_name != nullptr) {
-    uint8_t bytes[font_file_size];
-    if (!open_font_document(font_name, bytes, message)) {
+    glyph13::font_data read;
+    if (fresh != nullptr ? !new_font_document(font_name, fresh->width, fresh->height, fresh->count, read, message)
+                         : !open_font_document(font_name, read, message)) {
       say(message);
       return false;
     }
     say(message);  // what the reading noted
-    put_glyphs(bytes);
+    take_read_font(read);
     font_by_name = true;
   }
   if (palette_name != nullptr) {
@@ -226,7 +320,7 @@ void put_file_names() {
 
 void put_mark(const char* shown, int16_t name_y, bool unsaved) {
   const int16_t mark_x = static_cast<int16_t>(name_x(shown) + 8 * std::strlen(shown));
-  put_font(mark_x, name_y, '*', unsaved ? text_color : 0, option_opaque);
+  put_string(mark_x, name_y, "*", unsaved ? text_color : 0, option_opaque);
 }
 
 void put_unsaved_marks() {
@@ -335,59 +429,192 @@ bool may_overwrite(file_fingerprint& seen, const std::string& name) {
 
 // ---- Commands ----
 
-uint8_t* current_glyph() { return font[current_font]; }
+// ---- The current glyph, whatever its size ----
 
-void mirror_glyph() {
-  uint8_t* g = current_glyph();
-  std::transform(g, g + glyph_rows, g, glyph13::reverse_bits);
+// The current glyph's size, and a row of it all set.
+int glyph_width() { return sized ? store().width : glyph_rows; }
+int glyph_height() { return sized ? store().height : glyph_rows; }
+glyph13::glyph_row full_row() { return static_cast<glyph13::glyph_row>((1u << glyph_width()) - 1); }
+
+// The current glyph, from the store or the classic table.
+glyph13::glyph current_glyph() {
+  if (sized) return store().glyphs[static_cast<size_t>(current_code)];
+  glyph13::glyph g{};
+  std::copy(font[current_font], font[current_font] + glyph_rows, g.begin());
+  return g;
 }
 
-void flip_glyph() { std::reverse(current_glyph(), current_glyph() + glyph_rows); }
-
-// Pixel (c, r) of the turned glyph is pixel (r, 7 - c) of the old one.
-void rotate_glyph() {
-  uint8_t* g = current_glyph();
-  uint8_t old[glyph_rows];
-  std::copy(g, g + glyph_rows, old);
-  for (int r = 0; r < glyph_rows; ++r) {
-    g[r] = 0;
-    for (int c = 0; c < 8; ++c) g[r] = static_cast<uint8_t>(g[r] | ((old[7 - c] >> r & 1) << c));
+// g in place of the current glyph.
+void put_current_glyph(const glyph13::glyph& g) {
+  if (sized) {
+    store().glyphs[static_cast<size_t>(current_code)] = g;
+    note_store_change();
+  } else {
+    std::transform(g.begin(), g.begin() + glyph_rows, font[current_font], [](glyph13::glyph_row r) { return static_cast<uint8_t>(r); });
   }
 }
 
-void invert_glyph() {
-  uint8_t* g = current_glyph();
-  std::transform(g, g + glyph_rows, g, [](uint8_t row) { return static_cast<uint8_t>(~row); });
+// Each row of the current glyph through change.
+template <class row_change>
+void change_rows(row_change change) {
+  glyph13::glyph g = current_glyph();
+  std::transform(g.begin(), g.begin() + glyph_height(), g.begin(), change);
+  put_current_glyph(g);
 }
 
-void clear_glyph() { std::fill(current_glyph(), current_glyph() + glyph_rows, 0); }
+// Pixel (column, row) of g is set.
+bool pixel_of(const glyph13::glyph& g, int column, int row) { return (g[row] >> column & 1) != 0; }
 
-void shift_glyph_up() { std::rotate(current_glyph(), current_glyph() + 1, current_glyph() + glyph_rows); }
-void shift_glyph_down() { std::rotate(current_glyph(), current_glyph() + glyph_rows - 1, current_glyph() + glyph_rows); }
+// ---- Commands ----
 
-// Bit 0 is the leftmost pixel: a step left moves every bit one place down, bit 0 round to bit 7.
+void mirror_glyph() {
+  change_rows([](glyph13::glyph_row row) {
+    glyph13::glyph_row mirrored = 0;
+    for (int c = 0; c < glyph_width(); ++c) mirrored = static_cast<glyph13::glyph_row>(mirrored | (row >> c & 1) << (glyph_width() - 1 - c));
+    return mirrored;
+  });
+}
+
+void flip_glyph() {
+  glyph13::glyph g = current_glyph();
+  std::reverse(g.begin(), g.begin() + glyph_height());
+  put_current_glyph(g);
+}
+
+// Pixel (c, r) of the turned glyph is pixel (r, N - 1 - c) of the old one. A glyph that is not
+// square is left as it is, and the message says why: a quarter turn would not fit its cell.
+void rotate_glyph() {
+  if (glyph_width() != glyph_height()) {
+    console_printf("R turns square glyphs; these are %s\n", glyph13::size_text(store()).c_str());
+    return;
+  }
+  const glyph13::glyph old = current_glyph();
+  const int n = glyph_width();
+  glyph13::glyph g{};
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) g[r] = static_cast<glyph13::glyph_row>(g[r] | (pixel_of(old, r, n - 1 - c) ? 1u : 0u) << c);
+  }
+  put_current_glyph(g);
+}
+
+void invert_glyph() {
+  change_rows([](glyph13::glyph_row row) { return static_cast<glyph13::glyph_row>(~row & full_row()); });
+}
+
+void clear_glyph() { put_current_glyph(glyph13::glyph{}); }
+
+// The rows one up (the top row round to the bottom), or one down.
+void shift_rows(bool up) {
+  glyph13::glyph g = current_glyph();
+  const auto last = g.begin() + glyph_height();
+  std::rotate(g.begin(), up ? g.begin() + 1 : last - 1, last);
+  put_current_glyph(g);
+}
+
+void shift_glyph_up() { shift_rows(true); }
+void shift_glyph_down() { shift_rows(false); }
+
+// Bit 0 is the leftmost pixel: a step left moves every bit one place down, bit 0 round to the last column.
 void shift_glyph_left() {
-  uint8_t* g = current_glyph();
-  std::transform(g, g + glyph_rows, g, [](uint8_t row) { return static_cast<uint8_t>(row >> 1 | row << 7); });
+  change_rows([](glyph13::glyph_row row) { return static_cast<glyph13::glyph_row>((row >> 1 | row << (glyph_width() - 1)) & full_row()); });
 }
 
 void shift_glyph_right() {
-  uint8_t* g = current_glyph();
-  std::transform(g, g + glyph_rows, g, [](uint8_t row) { return static_cast<uint8_t>(row << 1 | row >> 7); });
+  change_rows([](glyph13::glyph_row row) { return static_cast<glyph13::glyph_row>((row << 1 | row >> (glyph_width() - 1)) & full_row()); });
 }
 
-uint8_t clipboard[glyph_rows];
+glyph13::glyph clipboard{};  // of the font's own size: copies go between glyphs of one font
 
-void copy_glyph() { std::copy(current_glyph(), current_glyph() + glyph_rows, clipboard); }
-void paste_glyph() { std::copy(clipboard, clipboard + glyph_rows, current_glyph()); }
+void copy_glyph() { clipboard = current_glyph(); }
+void paste_glyph() { put_current_glyph(clipboard); }
+
+// Sets or clears pixel (column, row) of the current glyph.
+void set_pixel(int column, int row, bool set) {
+  glyph13::glyph g = current_glyph();
+  const auto bit = static_cast<glyph13::glyph_row>(1u << column);
+  g[row] = static_cast<glyph13::glyph_row>(set ? g[row] | bit : g[row] & ~bit);
+  put_current_glyph(g);
+}
+
+// ---- The classic keys whose commands hold 256 glyphs of 8x8, for the store ----
+
+// , and . over all N glyphs, round from the last to the first.
+void step_glyph(int step) { current_code = (current_code + step + store_glyph_count()) % store_glyph_count(); }
+
+// What insert and delete do with the Unicode values, said at the first of them.
+void say_how_glyphs_move() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  console_printf(font_document_table_moves() ? "i and d move the glyphs along the codes, their Unicode values with them\n"
+                                   : "i and d move the glyphs along the codes; each code stays its character\n");
+}
+
+// d: the glyphs above the current one move down a code, a blank glyph comes in at the end; in a
+// font whose table moves with its glyphs (a PSF's) their values move with them, and the deleted
+// glyph's go.
+void delete_glyph() {
+  say_how_glyphs_move();
+  store().glyphs.erase(store().glyphs.begin() + current_code);
+  store().glyphs.push_back(glyph13::glyph{});
+  note_store_change();
+  if (font_document_table_moves()) {
+    store().unicode.erase(store().unicode.begin() + current_code);
+    store().unicode.emplace_back();
+  }
+  refresh_font_views();
+}
+
+// i: a blank glyph at the current code, the glyphs from it up a code; the last glyph (and where the
+// table moves, its values) goes, said so when it held anything.
+void insert_glyph() {
+  say_how_glyphs_move();
+  if (store().glyphs.back() != glyph13::glyph{} || (font_document_table_moves() && !store().unicode.back().empty())) {
+    console_printf("the last glyph, %d, and what it stood for are dropped\n", store_glyph_count() - 1);
+  }
+  store().glyphs.pop_back();
+  store().glyphs.insert(store().glyphs.begin() + current_code, glyph13::glyph{});
+  note_store_change();
+  if (font_document_table_moves()) {
+    store().unicode.pop_back();
+    store().unicode.insert(store().unicode.begin() + current_code, std::vector<glyph13::unicode_text>{});
+  }
+  refresh_font_views();
+}
+
+// The keys of the store: the space, , . < > i d, and PgUp, PgDn, Home, End through the glyphs;
+// true when stroke was one of them.
+bool run_store_key(keystroke stroke) {
+  switch (is_extended(stroke) ? -stroke.scan : stroke.code) {
+    case -scan_page_up: move_to_glyph(current_code - map_page_size()); return true;
+    case -scan_page_down: move_to_glyph(current_code + map_page_size()); return true;
+    case -scan_home: move_to_glyph(0); return true;
+    case -scan_end: move_to_glyph(store_glyph_count() - 1); return true;
+    case ' ': set_pixel(x, y, !pixel_of(current_glyph(), x, y)); return true;
+    case ',':
+    case '<': step_glyph(-1); return true;
+    case '.':
+    case '>': step_glyph(1); return true;
+    case 'd': delete_glyph(); return true;
+    case 'i': insert_glyph(); return true;
+    default: return false;
+  }
+}
 
 void show_restored(int changed) {
   if (changed & changed_glyphs) refresh_char_map(current_color);
   if (changed & changed_palette) set_palette();
 }
 
-void undo() { show_restored(undo_change()); }
-void redo() { show_restored(redo_change()); }
+void undo() { show_restored(sized ? undo_store_change() : undo_change()); }
+void redo() { show_restored(sized ? redo_store_change() : redo_change()); }
+void record_step() {
+  if (sized) {
+    record_store_change();
+  } else {
+    record_change();
+  }
+}
 
 void save_font() {
   save_font_file();
@@ -467,6 +694,8 @@ const key_binding* binding_of(keystroke stroke) {
 
 }  // namespace
 
+bool extended_glyphs_in_store() { return sized; }
+
 bool extended_mode_has_command(keystroke stroke) {
   const key_binding* binding = binding_of(stroke);
   return binding != nullptr && binding->run != nullptr;
@@ -480,14 +709,15 @@ void run_key() {
   const keystroke stroke = read_keystroke();
   key = is_extended(stroke) ? stroke.scan : stroke.code;  // as the classic editor reads it
   const key_binding* binding = binding_of(stroke);
-  if (binding != nullptr && binding->run != nullptr) {
+  if (sized && run_store_key(stroke)) {
+  } else if (binding != nullptr && binding->run != nullptr) {
     binding->run();
   } else if (is_extended(stroke)) {
     run_extended_key_command();
   } else {
     run_plain_key_command();
   }
-  record_change();
+  record_step();
 }
 
 bool leave_chosen() { return leaving; }
@@ -502,16 +732,20 @@ gesture held = gesture::none;
 int stroke_column = 0, stroke_row = 0;  // the grid cell the stroke is on
 bool stroke_sets = false;               // the stroke sets pixels, else it clears them
 
-void set_grid_pixel(int column, int row) {
-  uint8_t& line = current_glyph()[row];
-  line = static_cast<uint8_t>(stroke_sets ? line | xor_mask[column] : line & ~xor_mask[column]);
-}
+// The pointer is on one of the current glyph's cells in the grid, and which.
+bool on_glyph_cell(uint16_t mx, uint16_t my) { return sized ? in_store_grid(mx, my) : in_grid(mx, my); }
+int cell_column_at(uint16_t mx) { return sized ? store_column_at(mx) : grid_column_at(mx); }
+int cell_row_at(uint16_t my) { return sized ? store_row_at(my) : grid_row_at(my); }
+int cell_columns() { return sized ? store().width : glyph_rows; }  // the glyph's columns on the grid
+int cell_rows() { return sized ? store().height : glyph_rows; }     // and its rows
+
+void set_grid_pixel(int column, int row) { set_pixel(column, row, stroke_sets); }
 
 void start_stroke() {
-  stroke_column = grid_column_at(mouse_x);
-  stroke_row = grid_row_at(mouse_y);
-  current_glyph()[stroke_row] ^= xor_mask[stroke_column];
-  stroke_sets = (current_glyph()[stroke_row] & xor_mask[stroke_column]) != 0;
+  stroke_column = cell_column_at(mouse_x);
+  stroke_row = cell_row_at(mouse_y);
+  stroke_sets = !pixel_of(current_glyph(), stroke_column, stroke_row);
+  set_grid_pixel(stroke_column, stroke_row);
   refresh_picture(current_font, current_color);
 }
 
@@ -519,14 +753,14 @@ void start_stroke() {
 // leaves no gaps; a pointer past the grid's edge paints the line up to that edge, where the stroke
 // then stands.
 void continue_stroke() {
-  const int column = grid_column_at(mouse_x), row = grid_row_at(mouse_y);
+  const int column = cell_column_at(mouse_x), row = cell_row_at(mouse_y);
   const int from_column = stroke_column, from_row = stroke_row;
   const int dc = column - from_column, dr = row - from_row;
   const int steps = std::max(std::abs(dc), std::abs(dr));
   for (int i = 1; i <= steps; ++i) {
     const int c = from_column + (2 * dc * i + (dc < 0 ? -steps : steps)) / (2 * steps);
     const int r = from_row + (2 * dr * i + (dr < 0 ? -steps : steps)) / (2 * steps);
-    if (c >= glyph_rows || r >= glyph_rows) break;  // the grid's cells are 0-7 either way, from its top left
+    if (c >= cell_columns() || r >= cell_rows()) break;  // past the glyph's last column or row
     set_grid_pixel(c, r);
     stroke_column = c;
     stroke_row = r;
@@ -544,11 +778,12 @@ void press_button() {
   }
 }
 
+// A press on the grid's square past the glyph's cells is held as a press on no button.
 void start_gesture() {
-  if (in_grid(mouse_x, mouse_y)) {
+  if (on_glyph_cell(mouse_x, mouse_y)) {
     held = gesture::stroke;
     run_mouse_action(start_stroke);
-  } else if (button_at(mouse_x, mouse_y) >= 0) {
+  } else if (in_grid(mouse_x, mouse_y) || button_at(mouse_x, mouse_y) >= 0) {
     held = gesture::button;
     run_mouse_action(press_button);
   } else {
@@ -574,7 +809,7 @@ void run_mouse_step() {
     }
   } else if (held != gesture::none) {
     held = gesture::none;
-    record_change();
+    record_step();
   }
   put_unsaved_marks();
 }
@@ -649,22 +884,36 @@ std::vector<std::string> help_page_lines(std::span<const command_row> rows, int 
   return lines;
 }
 
-int extended_main(const char* font_name, const char* palette_name) {
+bool read_new_font_size(const char* text, new_font_size& size) {
+  int width = 0, height = 0, used = 0;
+  long count = glyph_count;
+  const bool sized_only = std::sscanf(text, "%dx%d%n", &width, &height, &used) == 2 && text[used] == '\0';
+  const bool counted = !sized_only && std::sscanf(text, "%dx%dx%ld%n", &width, &height, &count, &used) == 3 &&
+                       text[used] == '\0';
+  size = {width, height, count};
+  return (sized_only || counted) && width >= 1 && width <= glyph13::max_glyph_width && height >= 1 &&
+         height <= glyph13::max_glyph_height && count >= 1 && count <= glyph13::max_edit_glyphs;
+}
+
+int extended_main(const char* font_name, const char* palette_name, const new_font_size* fresh) {
   current_font = 0;
   current_color = 7;
   x = y = key = 0;
   leaving = false;
   held = gesture::none;
-  font_by_name = palette_by_name = false;
-  std::fill(std::begin(clipboard), std::end(clipboard), 0);
+  font_by_name = palette_by_name = sized = false;
+  clipboard = glyph13::glyph{};
+  current_code = 0;
   // A killed save's temporary file is ours: gone at the start, in the folder of every file opened.
   remove_stale_temporaries_beside(font_name != nullptr ? font_name : classic_file_name(font_file, "fnt").c_str());
   remove_stale_temporaries_beside(palette_name != nullptr ? palette_name : classic_file_name(palette_file, "pal").c_str());
   int status = 1;
-  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name) &&
+  draw_blank_labels_from_built_in_font(true);
+  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name, fresh) &&
       (font_by_name || load(font_file))) {
     remember_font_file();
     set_screen();
+    start_glyph_views();
     put_file_names();
     if (palette_by_name || read_palette(palette_file)) {
       set_palette();
@@ -674,10 +923,16 @@ int extended_main(const char* font_name, const char* palette_name) {
     remember_palette_file();  // without a file, what is in memory is no unsaved work
     init_mouse();
     start_history();
+    start_store_history();
     run_editor_loop(extended_mode);
     gfxlib::_setvideomode(gfxlib::default_mode);
     status = 0;
   }
+  stop_store_screen();
+  free_store_history();
+  store() = glyph13::font_data{};
+  sized = false;
+  draw_blank_labels_from_built_in_font(false);
   close_documents();
   free_extended_memory();
   free_memory();

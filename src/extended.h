@@ -61,6 +61,9 @@ std::span<const command_row> extended_command_rows();  // every row, in the help
 // True when the extended mode has a command for the keystroke (a page keeps such keys from the
 // browser: claim_keystrokes in platform.h).
 bool extended_mode_has_command(keystroke stroke);
+// True while the font being edited is not the classic table's 256 glyphs of 8x8, so that its
+// glyphs are in the store of its own size (sized.h) and the table shows the built-in font.
+bool extended_glyphs_in_store();
 
 // ---- The help page ----
 // Lines of at most 39 characters, 24 to a page: a title, the rows, and a line that says which
@@ -75,4 +78,13 @@ std::vector<std::string> help_page_lines(std::span<const command_row> rows, int 
 // The extended mode from start-up to its way out: on the font file font_name and the palette file
 // palette_name in any format glyph13-convert reads, or (null) on fnt8x8.fnt and mode13h.pal as
 // the classic editor. 0 when it ran; 1 when it could not start (the reason printed).
-int extended_main(const char* font_name = nullptr, const char* palette_name = nullptr);
+// With fresh, font_name is a new font of that size (new_font_document in documents.h), written at
+// its first save.
+struct new_font_size {
+  int width, height;
+  long count;
+};
+// "WxH" or "WxHxN" (N 256 when left out), W 1-16, H 1-32, N 1-512; false for anything else.
+bool read_new_font_size(const char* text, new_font_size& size);
+int extended_main(const char* font_name = nullptr, const char* palette_name = nullptr,
+                  const new_font_size* fresh = nullptr);

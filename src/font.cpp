@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "glyph13/console_font.h"
 #include "platform/platform.h"
 
 uint8_t** font = nullptr;
@@ -152,7 +153,20 @@ inline void put_cell(int x, int y, const uint8_t* glyph, row_painter painter) {
   }
 }
 
+bool labels_from_built_in_font = false;  // draw_blank_labels_from_built_in_font
+
+// The glyph a label draws for code: the table's, or the built-in font's where the table's is blank.
+const uint8_t* label_glyph(char code) {
+  const uint8_t* glyph = font[static_cast<uint8_t>(code)];
+  if (!labels_from_built_in_font) return glyph;
+  uint64_t rows;
+  std::memcpy(&rows, glyph, 8);
+  return rows == 0 ? glyph13::console_font[static_cast<uint8_t>(code)] : glyph;
+}
+
 }  // namespace
+
+void draw_blank_labels_from_built_in_font(bool on) { labels_from_built_in_font = on; }
 
 void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option) {
   if (drawing_option(option)) put_cell(x, y, font[ascii], painter_for(color, option));
@@ -163,15 +177,14 @@ void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option
 void put_string(int16_t x, int16_t y, const char* string, uint8_t color, uint8_t option) {
   if (!drawing_option(option)) return;
   const row_painter painter = painter_for(color, option);
-  const auto glyph_of = [](char code) { return font[static_cast<uint8_t>(code)]; };
   int i = 0, cell_x = x;
   if (cell_on_screen(x, y)) {
     uint8_t* cell = screen + y * screen_width + x;
     for (; string[i] != '\0' && string[i + 1] != '\0' && cell_x <= screen_width - 16; i += 2, cell += 16, cell_x += 16) {
-      put_glyph_pair(cell, glyph_of(string[i]), glyph_of(string[i + 1]), painter);
+      put_glyph_pair(cell, label_glyph(string[i]), label_glyph(string[i + 1]), painter);
     }
   }
-  for (; string[i] != '\0' && cell_x < screen_width; ++i, cell_x += 8) put_cell(cell_x, y, glyph_of(string[i]), painter);
+  for (; string[i] != '\0' && cell_x < screen_width; ++i, cell_x += 8) put_cell(cell_x, y, label_glyph(string[i]), painter);
 }
 
 void put_number_i(int16_t x, int16_t y, int16_t number, uint8_t color, uint8_t option) {

@@ -37,6 +37,11 @@ inline constexpr uint8_t option_inverse = 0;      // clear pixels in color, set 
 inline constexpr uint8_t option_transparent = 1;  // set pixels in color, clear pixels unchanged
 inline constexpr uint8_t option_opaque = 3;       // set pixels in color, clear pixels in colour 0
 
+// Labels drawn from the built-in font where the glyph table leaves them blank: put_string and
+// put_number_i then take each character whose glyph is blank from glyph13::console_font, so labels
+// stay legible over any font; put_font always draws the table's glyph. Off until turned on.
+void draw_blank_labels_from_built_in_font(bool on);
+
 // The three glyph routines leave out the pixels that lie off the screen; nothing wraps into the next row.
 void put_font(int16_t x, int16_t y, uint8_t ascii, uint8_t color, uint8_t option);  // one 8x8 cell
 void put_string(int16_t x, int16_t y, const char* string, uint8_t color, uint8_t option);  // cells 8 apart

@@ -420,10 +420,13 @@ TEST_F(extended_files, a_narrow_bdf_is_never_widened) {
   text.erase(text.find("STARTCHAR uni0416"), text.find("ENDFONT") - text.find("STARTCHAR uni0416"));
   for (std::size_t at; (at = text.find("BBX 5 7 1 0")) != std::string::npos;) text.replace(at, 11, "BBX 5 7 0 0");
   write_file("narrow.bdf", bytes_of(text));
-  // The editor holds 8x8 glyphs: a font of another size is refused at once, never saved wider.
-  EXPECT_EQ(run("key 32\nkey 115\n", "narrow.bdf"), 1);
-  EXPECT_EQ(headless_printed(), "narrow.bdf: the glyphs are 5x8; the editor holds 8x8 glyphs\n");
-  EXPECT_EQ(text_of(file_bytes("narrow.bdf")), text);
+  // The editor holds the font at its own size: a pixel drawn in and saved leaves it 5 wide.
+  EXPECT_EQ(run("key 32\nkey 115\n", "narrow.bdf"), 0);
+  const std::string saved = text_of(file_bytes("narrow.bdf"));
+  EXPECT_NE(saved, text);
+  EXPECT_NE(saved.find("FONTBOUNDINGBOX 5 8 0 -1\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("BBX 8"), std::string::npos) << saved;
+  write_file("narrow.bdf", bytes_of(text));
   // The library's rewrite, which saves a BDF by name, keeps the font's own box.
   glyph13::input in{"narrow.bdf", file_bytes("narrow.bdf"), false};
   glyph13::options opt;

@@ -345,11 +345,15 @@ TEST_F(extended_mode, f1_shows_the_keys_until_the_next_key_and_the_picture_comes
   EXPECT_GT(std::count(help.begin(), help.begin() + 64000, 7), 1000) << "lines of text";
 }
 
+// Every glyph of this font is a full block, so each character of the help, spaces too, is one
+// block of colour 7. (Where the font's glyph is blank the built-in font draws it: glyph_sizes_test.)
 TEST_F(extended_mode, the_help_is_drawn_with_the_font_being_edited) {
-  write_file("fnt8x8.fnt", std::vector<uint8_t>(font_file_size, 0));
+  write_file("fnt8x8.fnt", std::vector<uint8_t>(font_file_size, 0xFF));
   ASSERT_EQ(run("key 0 59\ndump help\nkey 32\n").status, 0);
   const std::vector<uint8_t> help = file_bytes("out/help.raw");
-  EXPECT_EQ(std::count(help.begin(), help.begin() + 64000, 0), 64000) << "a blank font draws no text";
+  long characters = 0;
+  for (const std::string& line : help_page_lines(extended_command_rows(), 0)) characters += static_cast<long>(line.size());
+  EXPECT_EQ(std::count(help.begin(), help.begin() + 64000, 7), 64 * characters);
 }
 
 // The picture of a help page: its lines in the default font from (4, 4), 8 pixels a line.

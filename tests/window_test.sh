@@ -347,3 +347,29 @@ expect_pixels "extended mode: a request to quit with unsaved work asks" 76 84 "$
 end_with y
 [[ $(od -An -tu1 -j 3 -N 1 "$tmp/fnt8x8.fnt" | tr -d ' ') == 8 ]] || fail "y did not save the changed glyph"
 ok "y saved the font"
+
+# ---- Fonts of other sizes ----
+# Debian's console fonts of 8x16 and 16x32, where the system has them: the grid shows the glyph's
+# own cells and, past its 8 or 16 columns, the grid's frame; a click on the cell of the last row
+# (column, row given for each) flips it, and y at the question saves exactly that one bit.
+for case in 8x16:Lat15-Fixed16:4:124 16x32:Lat15-Terminus32x16:62:126; do
+  IFS=: read -r size debian cell_x cell_y <<<"$case"
+  packed=/usr/share/consolefonts/$debian.psf.gz
+  if [[ ! -f $packed ]]; then
+    ok "no $debian here: the $size window test is left out"
+    continue
+  fi
+  gzip -dc "$packed" >"$tmp/font.psf"
+  cp "$tmp/font.psf" "$tmp/before.psf"
+  start_editor --extended font.psf
+  expect_pixels "$size: the grid's frame past the glyph's columns, the last row's cell blank" \
+    100 50 170,0,0 "$cell_x" "$cell_y" 0,0,0
+  click_at "$cell_x" "$cell_y"
+  pointer_away
+  expect_pixels "$size: a click flips the cell of the last row" "$cell_x" "$cell_y" "$grey"
+  kill -TERM "$editor_pid"
+  expect_pixels "$size: a request to quit with unsaved work asks" 76 84 "$grey" 243 115 "$grey"
+  end_with y
+  [[ $(cmp -l "$tmp/before.psf" "$tmp/font.psf" | wc -l) == 1 ]] || fail "$size: the save changed more or less than one byte"
+  ok "$size: y saved the one byte that holds the bit"
+done

@@ -109,18 +109,42 @@ inline std::vector<fixture> fixtures() {
 
 inline bool packed(const bytes& b) { return b.size() >= 2 && b[0] == 0x1F && b[1] == 0x8B; }
 
-// The glyphs 0-255 of the file (unpacked) as the library reads it, as a .fnt holds them; empty when it cannot.
-inline bytes classic_glyphs(const std::string& name, const bytes& contents) {
+// What the editor holds of a font, as bytes to compare: a font the classic table holds (256
+// glyphs of 8x8) as a .fnt holds it, any other its size, every glyph's rows (two bytes each) and
+// its Unicode table, glyph by glyph.
+inline bytes held_glyphs(const glyph13::font_data& font) {
+  const bool classic = font.width == 8 && font.height == 8 && font.glyphs.size() == 256;
+  bytes b(classic ? 2048 : 0);
+  if (classic) {
+    glyph13::classic_bytes(font, b.data());
+    return b;
+  }
+  for (const int side : {font.width, font.height}) b.push_back(static_cast<uint8_t>(side));
+  for (size_t k = 0; k < font.glyphs.size(); ++k) {
+    for (int r = 0; r < font.height; ++r) put_u16(b, font.glyphs[k][r]);
+    for (const glyph13::unicode_text& text : font.unicode[k]) {
+      for (const char32_t u : text) put_u32(b, u);
+      put_u32(b, 0xFFFFFFFEu);  // the end of one text
+    }
+    put_u32(b, 0xFFFFFFFFu);  // the end of the glyph's texts
+  }
+  return b;
+}
+
+// The font of the file (unpacked) as the library reads it; false when it cannot.
+inline bool library_reading(const std::string& name, const bytes& contents, glyph13::font_data& font) {
   glyph13::input in{name, contents, false};
   glyph13::report r;
   glyph13::options opt;
   opt.input = name;
   glyph13::format f;
+  return glyph13::input_format(opt, in, f, r) && glyph13::entry_of(f).read_font(in, opt, font, r);
+}
+
+// The font of the file (unpacked) as held_glyphs gives it; empty when it cannot be read.
+inline bytes file_glyphs(const std::string& name, const bytes& contents) {
   glyph13::font_data font;
-  bytes glyphs(2048);
-  if (!glyph13::input_format(opt, in, f, r) || !glyph13::entry_of(f).read_font(in, opt, font, r)) return {};
-  glyph13::classic_bytes(font, glyphs.data());
-  return glyphs;
+  return library_reading(name, contents, font) ? held_glyphs(font) : bytes{};
 }
 
 // The lines of a BDF outside its glyph blocks, CHARS left out.
@@ -137,16 +161,29 @@ inline std::vector<std::string> lines_between_glyphs(const std::string& text) {
   return kept;
 }
 
-// What is wrong with unpacked, the file's bytes after a save of glyphs (2048 bytes), against the
-// original f (unpacked); empty when nothing.
+// The bytes of a PSF outside its glyphs: its header, and its Unicode table after them.
+inline bytes psf_header(const bytes& psf) { return bytes(psf.begin(), psf.begin() + (psf[0] == 0x36 ? 4 : 32)); }
+inline bytes psf_table(const bytes& psf) {
+  const bool psf1 = psf[0] == 0x36;
+  const size_t count = psf1 ? (psf[2] & 1 ? 512 : 256) : psf[16] | psf[17] << 8 | psf[18] << 16;
+  const size_t start = psf1 ? 4 + count * psf[3] : 32 + count * (psf[20] | psf[21] << 8);
+  return bytes(psf.begin() + static_cast<long>(std::min(start, psf.size())), psf.end());
+}
+
+// What is wrong with unpacked, the file's bytes after a save of glyphs (as held_glyphs gives
+// them), against the original (unpacked); empty when nothing. A PSF keeps its header, and its
+// Unicode table byte for byte unless the glyphs moved it (insert and delete in a font of more
+// glyphs than the classic table holds); a BDF keeps every line between its glyphs.
 inline std::string problem_of(const std::string& name, const bytes& original, const bytes& unpacked,
                               const bytes& glyphs) {
-  if (classic_glyphs(name, unpacked) != glyphs) return name + ": its glyphs 0-255 are not those saved";
+  if (file_glyphs(name, unpacked) != glyphs) return name + ": its glyphs are not those saved";
   if (name.find(".psf") != std::string::npos) {
-    const size_t start = original[0] == 0x36 ? 4 : 32, end = start + 2048;
-    if (unpacked.size() != original.size() || !std::equal(original.begin(), original.begin() + start, unpacked.begin()) ||
-        !std::equal(original.begin() + end, original.end(), unpacked.begin() + end)) {
-      return name + ": a byte outside glyphs 0-255 changed";
+    glyph13::font_data was, now;
+    const bool table_kept = library_reading(name, original, was) && library_reading(name, unpacked, now) &&
+                            was.unicode == now.unicode;
+    if (psf_header(unpacked) != psf_header(original) ||
+        (table_kept && (unpacked.size() != original.size() || psf_table(unpacked) != psf_table(original)))) {
+      return name + ": a byte outside the glyphs changed";
     }
     return "";
   }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// glyph13-replay [--extended] SCRIPT [--out DIR], or --help, or --version: runs the editor (the classic mode, or with
-// --extended the extended mode) on the headless machine, with keyboard, mouse and clock taken
+// glyph13-replay [--extended] SCRIPT [FONT [PALETTE]] [--out DIR], or --help, or --version: runs the editor (the
+// classic mode, or with --extended the extended mode, on FONT and PALETTE when named) on the headless machine, with keyboard, mouse and clock taken
 // from a script, and writes dumps of the picture. The text the editor prints goes to standard output.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,15 +13,20 @@
 #include <sstream>
 #include <string>
 
+#include "extended.h"
 #include "replay_script.h"
 
 namespace {
 
 const char help[] =
     "usage: glyph13-replay [--extended] SCRIPT [--out DIR]\n"
+    "       glyph13-replay --extended SCRIPT [FONT [PALETTE]] [--out DIR]\n"
+    "       glyph13-replay --extended --new WxH[xN] SCRIPT FONT [PALETTE] [--out DIR]\n"
     "Runs the glyph13 editor on fnt8x8.fnt and mode13h.pal in the current folder, without a\n"
     "display, with keyboard, mouse and clock taken from SCRIPT; its dump lines write pictures.\n"
-    "  --extended    the extended mode (else the classic one)\n"
+    "  --extended    the extended mode (else the classic one); FONT and PALETTE are opened by\n"
+    "                name as glyph13 --extended FONT PALETTE opens them; with --new, FONT is a\n"
+    "                new font of that size, as glyph13 --extended --new makes it\n"
     "  --out DIR     write the dumps into DIR (made when missing), not the current folder\n"
     "  --help        this text\n"
     "  --version     the version\n";
@@ -52,13 +57,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool extended = argc > 1 && std::strcmp(argv[1], "--extended") == 0;
-  const int first = extended ? 2 : 1;  // the script's argument
+  const bool made_new = extended && argc > 3 && std::strcmp(argv[2], "--new") == 0;
+  new_font_size size{};
+  if (made_new && !read_new_font_size(argv[3], size)) fail(2, std::string("--new takes WxH or WxHxN, not ") + argv[3]);
+  const int first = made_new ? 4 : extended ? 2 : 1;  // the script's argument
   std::string out_folder = ".";
-  if (argc == first + 3 && std::strcmp(argv[first + 1], "--out") == 0) {
-    out_folder = argv[first + 2];
-  } else if (argc != first + 1) {
+  int last = argc;  // past the script and the files
+  if (argc >= first + 3 && std::strcmp(argv[argc - 2], "--out") == 0) {
+    out_folder = argv[argc - 1];
+    last = argc - 2;
+  }
+  const int files = last - first - 1;  // FONT and PALETTE, in the extended mode only
+  if (files < (made_new ? 1 : 0) || files > (extended ? 2 : 0) || (files > 0 && argv[first + 1][0] == '-') ||
+      (files > 1 && argv[first + 2][0] == '-')) {
     fail(2, "usage: glyph13-replay [--extended] SCRIPT [--out DIR] (--help tells more)");
   }
+  const char* font_name = files > 0 ? argv[first + 1] : nullptr;
+  const char* palette_name = files > 1 ? argv[first + 2] : nullptr;
   const char* script_name = argv[first];
   std::ifstream in(script_name);
   if (!in) fail(2, std::string(script_name) + ": cannot open the script");
@@ -67,5 +82,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!read_replay_script(text.str(), error)) fail(2, std::string(script_name) + ":" + error);
   if (mkdir(out_folder.c_str(), 0777) != 0 && errno != EEXIST) fail(1, "cannot make " + out_folder + ": " + std::strerror(errno));
-  return run_replay_script(out_folder, nullptr, extended ? replay_extended : replay_classic);  // the editor's status
+  // the editor's status
+  return run_replay_script(out_folder, nullptr, extended ? replay_extended : replay_classic, font_name, palette_name,
+                           made_new ? &size : nullptr);
 }

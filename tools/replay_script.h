@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "extended.h"
+
 // The editor's keyboard call before the one being observed, and what it was answered.
 struct replay_answer {
   bool first = true;   // there was none: start-up has just run
@@ -26,7 +28,8 @@ enum replay_mode {
 // Runs the editor's main on a fresh headless machine with the script last read; dumps go to
 // dump_folder. A dump that cannot be written ends the process with status 1 and its message.
 // Returns the exit status of the mode's main: 0 after ESC, 1 when start-up failed. The extended
-// mode works on font_name and palette_name when they are given.
+// mode works on font_name and palette_name when they are given, font_name a new font of that
+// size with fresh.
 int run_replay_script(const std::string& dump_folder, replay_observer watch = nullptr,
                       replay_mode mode = replay_classic, const char* font_name = nullptr,
-                      const char* palette_name = nullptr);
+                      const char* palette_name = nullptr, const new_font_size* fresh = nullptr);

@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "editor.h"
+#include "extended.h"
 #include "font.h"
 #include "mouse.h"
 #include "palette.h"
+#include "by_name_checks.h"
+#include "sized.h"
 #include "platform/headless.h"
 #include "replay_script.h"
 
@@ -104,8 +107,11 @@ inline bytes contents(file_model& file) {
   return file.viewed;
 }
 
+// The glyphs the editor holds: the classic table's as a .fnt holds them, or, when the extended mode
+// edits a font of another size or count, the store's as by_name_checks::held_glyphs gives them.
 inline bytes glyph_memory() {
   bytes b;
+  if (extended_glyphs_in_store()) return by_name_checks::held_glyphs(store());
   if (font == nullptr) return b;
   for (int k = 0; k < glyph_count; ++k) b.insert(b.end(), font[k], font[k] + glyph_rows);
   return b;

@@ -311,7 +311,7 @@ const by_name_checks::fixture* by_name_font = nullptr;  // the font of this scri
 
 run_checks::bytes glyphs_of_font(const run_checks::bytes& file) {
   const run_checks::bytes unpacked = by_name_checks::packed(file) ? by_name_checks::gunzip_of(file) : file;
-  return by_name_checks::classic_glyphs(by_name_font->name, unpacked);
+  return by_name_checks::file_glyphs(by_name_font->name, unpacked);
 }
 
 std::string font_saved_problem(const run_checks::bytes& file, const run_checks::bytes& glyphs) {
