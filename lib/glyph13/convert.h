@@ -167,6 +167,9 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
 bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r);
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_header(const input& in, const options& opt, font_data& font, report& r);
+// The byte values of a C source's first array initialized with '= {' (or of the one named name),
+// and the line its initializer starts on.
+bool read_c_bytes(const input& in, const std::string& name, std::vector<uint8_t>& values, size_t& line, report& r);
 bool write_header(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_yaff(const input& in, const options& opt, font_data& font, report& r);
 bool write_yaff(const font_data& font, const options& opt, std::string& out, report& r);
@@ -190,6 +193,8 @@ bool check_six_bit(const palette_data& pal, const std::string& source, report& r
 // Display libraries' fonts as C or Python source (display.cpp): u8g2's u8x8 tiles, Adafruit GFX's
 // GFXfont and its classic glcdfont, a MicroPython module as font_to_py writes it.
 bool write_u8x8(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_u8x8(const input& in, const options& opt, font_data& font, report& r);
+bool read_glcdfont(const input& in, const options& opt, font_data& font, report& r);
 bool write_gfx(const font_data& font, const options& opt, std::string& out, report& r);
 bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r);
 bool write_mpy(const font_data& font, const options& opt, std::string& out, report& r);
@@ -199,6 +204,7 @@ std::string c_identifier(const std::string& name);  // name with every other sig
 bool read_charset(const input& in, const options& opt, font_data& font, report& r);
 bool write_charset(const font_data& font, const options& opt, std::string& out, report& r);
 bool is_machine(const std::string& name);  // one of the machines --machine names
+std::vector<std::string> machine_names();  // the machines --machine names, in the table's order
 
 // ---- Probe --------------------------------------------------------------------------------------
 

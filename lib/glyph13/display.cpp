@@ -73,6 +73,15 @@ void tile_bytes(const glyph& g, int across, int down, std::vector<uint8_t>& out)
   }
 }
 
+// Draws the tile across, down of a glyph from its 8 column bytes: the inverse of tile_bytes.
+void draw_tile(const uint8_t* bytes, int across, int down, glyph& g) {
+  for (int column = 0; column < 8; ++column) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if (bytes[column] >> bit & 1) g[down * 8 + bit] |= static_cast<glyph_row>(1u << (across * 8 + column));
+    }
+  }
+}
+
 // ---- GFXfont ----
 
 struct ink_box {
@@ -190,6 +199,30 @@ bool write_u8x8(const font_data& font, const options& opt, std::string& out, rep
   return true;
 }
 
+bool read_u8x8(const input& in, const options& opt, font_data& font, report& r) {
+  std::vector<uint8_t> v;
+  size_t line = 0;
+  if (!read_c_bytes(in, opt.name, v, line, r)) return false;
+  const std::string not_ours = at_line(in, line) + ": not a u8x8 tile font: ";
+  if (v.size() < 4) return fail(r, not_ours + "its 4 header bytes are missing");
+  const int first = v[0], last = v[1], across = v[2], down = v[3];
+  if (first > last || across < 1 || down < 1 || across * 8 > max_glyph_width || down * 8 > max_glyph_height) {
+    return fail(r, not_ours + "codes " + std::to_string(first) + " to " + std::to_string(last) + " of " +
+                       std::to_string(across) + "x" + std::to_string(down) + " tiles (glyphs of at most 2x4 tiles)");
+  }
+  const size_t tile_count = static_cast<size_t>(across * down), size = 4 + (last - first + 1) * tile_count * 8;
+  if (v.size() != size) {
+    return fail(r, not_ours + "its header calls for " + std::to_string(size) + " bytes; the array has " + std::to_string(v.size()));
+  }
+  std::vector<glyph> glyphs(last - first + 1, glyph{});
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    for (size_t t = 0; t < tile_count; ++t) draw_tile(&v[4 + (k * tile_count + t) * 8], t % across, t / across, glyphs[k]);
+  }
+  font.width = across * 8, font.height = down * 8;
+  place_glyphs(glyphs, first, font);
+  return true;
+}
+
 bool write_gfx(const font_data& font, const options& opt, std::string& out, report& r) {
   if (!glyphs_fit(font, format::gfx, opt, r)) return false;
   code_range range;
@@ -247,6 +280,27 @@ bool write_glcdfont(const font_data& font, const options& opt, std::string& out,
         "#ifdef __AVR__\n#include <avr/io.h>\n#include <avr/pgmspace.h>\n#elif defined(ESP8266)\n#include <pgmspace.h>\n"
         "#elif !defined(PROGMEM)\n#define PROGMEM\n#endif\n\n"
         "static const unsigned char font[] PROGMEM = {\n" + body + "};\n\n#endif\n";
+  return true;
+}
+
+bool read_glcdfont(const input& in, const options& opt, font_data& font, report& r) {
+  std::vector<uint8_t> v;
+  size_t line = 0;
+  if (!read_c_bytes(in, opt.name, v, line, r)) return false;
+  if (v.empty() || v.size() % 5 != 0 || v.size() > 5 * glyph_count) {
+    return fail(r, at_line(in, line) + ": not a glcdfont: 5 bytes a glyph for at most 256 glyphs; the array has " +
+                       std::to_string(v.size()));
+  }
+  std::vector<glyph> glyphs(v.size() / 5, glyph{});
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    for (int column = 0; column < 5; ++column) {
+      for (int row = 0; row < 8; ++row) {
+        if (v[k * 5 + column] >> row & 1) glyphs[k][row] |= static_cast<glyph_row>(1u << column);
+      }
+    }
+  }
+  font.width = 5, font.height = glyph_rows;
+  place_glyphs(glyphs, 0, font);
   return true;
 }
 

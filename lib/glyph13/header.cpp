@@ -220,6 +220,18 @@ bool read_values(const input& in, const std::vector<token>& t, size_t i, std::ve
   return fail(r, at_line(in, t.empty() ? 1 : t.back().line) + ": the array ends without its closing '}'");
 }
 
+// The values of the array, and the line it starts on, from the source's tokens.
+bool array_values(const input& in, const c_source& source, const std::string& name, std::vector<uint8_t>& values,
+                  size_t& line, report& r) {
+  const std::optional<size_t> start = array_start(source.tokens, name);
+  if (!start) {
+    return fail(r, where(in) + ": no array " + (name.empty() ? std::string() : "named " + name + " ") +
+                       "with an initializer '= {' in it");
+  }
+  line = source.tokens[*start - 1].line;
+  return read_values(in, source.tokens, *start, values, r);
+}
+
 }  // namespace
 
 std::string c_identifier(const std::string& name) {
@@ -251,16 +263,15 @@ bool write_header(const font_data& font, const options& opt, std::string& out, r
   return true;
 }
 
+bool read_c_bytes(const input& in, const std::string& name, std::vector<uint8_t>& values, size_t& line, report& r) {
+  return array_values(in, tokenize(std::string(in.bytes.begin(), in.bytes.end())), name, values, line, r);
+}
+
 bool read_header(const input& in, const options& opt, font_data& font, report& r) {
   const c_source source = tokenize(std::string(in.bytes.begin(), in.bytes.end()));
-  const std::optional<size_t> start = array_start(source.tokens, opt.name);
-  if (!start) {
-    return fail(r, where(in) + ": no array " + (opt.name.empty() ? std::string() : "named " + opt.name + " ") +
-                       "with an initializer '= {' in it");
-  }
   std::vector<uint8_t> values;
-  if (!read_values(in, source.tokens, *start, values, r)) return false;
-  const size_t line = source.tokens[*start - 1].line;
+  size_t line = 0;
+  if (!array_values(in, source, opt.name, values, line, r)) return false;
   const layout l = layout_from(opt, source.written);
   const size_t size = static_cast<size_t>(glyph_size(source.width, source.height, l));
   if (values.empty() || values.size() % size != 0) {
