@@ -170,6 +170,11 @@ bool read_header(const input& in, const options& opt, font_data& font, report& r
 // The byte values of a C source's first array initialized with '= {' (or of the one named name),
 // and the line its initializer starts on.
 bool read_c_bytes(const input& in, const std::string& name, std::vector<uint8_t>& values, size_t& line, report& r);
+// The numbers of the initializer of the C declaration named name ("... NAME ... = { ... }"), in
+// order, with their signs; the casts, names and braces between them are passed over.
+bool read_c_numbers(const input& in, const std::string& name, std::vector<long>& values, report& r);
+// The name the first declaration of type declares ("const GFXfont NAME = ..." for GFXfont).
+std::optional<std::string> c_declared_name(const input& in, const std::string& type);
 bool write_header(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_yaff(const input& in, const options& opt, font_data& font, report& r);
 bool write_yaff(const font_data& font, const options& opt, std::string& out, report& r);
@@ -196,6 +201,7 @@ bool write_u8x8(const font_data& font, const options& opt, std::string& out, rep
 bool read_u8x8(const input& in, const options& opt, font_data& font, report& r);
 bool read_glcdfont(const input& in, const options& opt, font_data& font, report& r);
 bool write_gfx(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_gfx(const input& in, const options& opt, font_data& font, report& r);
 bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r);
 bool write_mpy(const font_data& font, const options& opt, std::string& out, report& r);
 std::string c_identifier(const std::string& name);  // name with every other sign an underscore, not starting with a digit

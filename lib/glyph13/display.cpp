@@ -123,6 +123,40 @@ long baseline_row(const font_data& font, const options& opt) {
   return font.height - 1;
 }
 
+// A GFXglyph: where its bits start, its box, its advance and the box's place from the cursor.
+struct gfx_glyph {
+  long offset, width, height, advance, x, y;
+};
+
+// The number our own comment gives after mark (or after the first " of " past it), 0 to below; none if it gives none.
+std::optional<long> our_number(const input& in, const std::string& mark, bool after_of, long below) {
+  const std::string text(in.bytes.begin(), in.bytes.end());
+  size_t at = text.find(mark);
+  if (at == std::string::npos) return std::nullopt;
+  at += mark.size();
+  if (after_of) at = text.find(" of ", at);
+  long n = -1;
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, after_of ? " of %ld" : "%ld", &n) != 1 || n < 0 || n >= below) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+// The cell's rows above the baseline: what our own comment names, else the tallest reach above it.
+long gfx_ascent(const input& in, const std::vector<gfx_glyph>& glyphs) {
+  if (const std::optional<long> row = our_number(in, "the baseline runs under cell row ", false, max_glyph_height)) return *row + 1;
+  long ascent = 0;
+  for (const gfx_glyph& g : glyphs) ascent = std::max(ascent, -g.y);
+  return ascent;
+}
+
+// Draws a glyph's box from its bits, row after row, most significant bit first, at its place in the cell.
+void draw_gfx_glyph(const std::vector<long>& bits, const gfx_glyph& g, long ascent, glyph& out) {
+  for (long k = 0; k < g.width * g.height; ++k) {
+    if (bits[g.offset + k / 8] & (0x80 >> (k % 8))) out[ascent + g.y + k / g.width] |= static_cast<glyph_row>(1u << (g.x + k % g.width));
+  }
+}
+
 // ---- MicroPython ----
 
 // The width a glyph is drawn in: the cell's, or with proportional its ink and a column after it.
@@ -254,6 +288,42 @@ bool write_gfx(const font_data& font, const options& opt, std::string& out, repo
         "    // bitmapOffset, width, height, xAdvance, xOffset, yOffset\n" + glyphs + "};\n\n"
         "const GFXfont " + name + " PROGMEM = {(uint8_t *)" + name + "Bitmaps, (GFXglyph *)" + name + "Glyphs, " +
         std::to_string(range.first) + ", " + std::to_string(range.last) + ", " + std::to_string(font.height) + "};\n";
+  return true;
+}
+
+bool read_gfx(const input& in, const options& opt, font_data& font, report& r) {
+  const std::optional<std::string> name = opt.name.empty() ? c_declared_name(in, "GFXfont") : opt.name;
+  if (!name) return fail(r, where(in) + ": no GFXfont in it");
+  std::vector<long> head, table, bits;
+  if (!read_c_numbers(in, *name, head, r) || !read_c_numbers(in, *name + "Glyphs", table, r) ||
+      !read_c_numbers(in, *name + "Bitmaps", bits, r)) {
+    return false;
+  }
+  const std::string not_ours = where(in) + ": not a GFXfont of ours or fontconvert's: ";
+  if (head.size() != 3 || head[0] < 0 || head[0] > head[1] || head[1] >= max_font_glyphs || head[2] < 1 || head[2] > max_glyph_height) {
+    return fail(r, not_ours + *name + " is not {bitmap, glyphs, first code, last code, line advance} of codes and rows we hold");
+  }
+  const long first = head[0], count = head[1] - head[0] + 1, height = head[2];
+  const auto field = [](long v) { return v >= -0x8000 && v <= 0xFFFF; };  // GFXglyph's fields are 8 and 16 bits
+  if (static_cast<long>(table.size()) != 6 * count || !std::all_of(table.begin(), table.end(), field)) {
+    return fail(r, not_ours + *name + "Glyphs has " + std::to_string(table.size()) + " numbers; " + std::to_string(count) +
+                       " glyphs of 6 fields were expected");
+  }
+  std::vector<gfx_glyph> boxes;
+  for (long k = 0; k < count; ++k) boxes.push_back({table[6 * k], table[6 * k + 1], table[6 * k + 2], table[6 * k + 3], table[6 * k + 4], table[6 * k + 5]});
+  const long ascent = gfx_ascent(in, boxes);
+  // The cell is as wide as our comment says, or the widest box reaches.
+  long width = std::max(1L, our_number(in, "an Adafruit GFX font, ", true, max_glyph_width + 1).value_or(1));
+  for (const gfx_glyph& g : boxes) {
+    const bool fits = g.offset >= 0 && g.width >= 0 && g.height >= 0 && g.x >= 0 && g.x + g.width <= max_glyph_width &&
+                      ascent + g.y >= 0 && ascent + g.y + g.height <= height && g.offset + (g.width * g.height + 7) / 8 <= static_cast<long>(bits.size());
+    if (!fits) return fail(r, not_ours + "a glyph's box lies outside a cell of " + std::to_string(height) + " rows and 16 pixels, or its bits outside the bitmap");
+    if (g.width > 0) width = std::max(width, g.x + g.width);
+  }
+  std::vector<glyph> glyphs(count, glyph{});
+  for (long k = 0; k < count; ++k) draw_gfx_glyph(bits, boxes[k], ascent, glyphs[k]);
+  font.width = static_cast<int>(width), font.height = static_cast<int>(height);
+  place_glyphs(glyphs, first, font);
   return true;
 }
 

@@ -232,7 +232,47 @@ bool array_values(const input& in, const c_source& source, const std::string& na
   return read_values(in, source.tokens, *start, values, r);
 }
 
+// The token after "= {" of the declaration named name, before the ';' that ends it.
+std::optional<size_t> initializer_of(const std::vector<token>& t, const std::string& name) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].text != name) continue;
+    for (size_t k = i + 1; k + 1 < t.size() && t[k].text != ";"; ++k) {
+      if (t[k].text == "=" && t[k + 1].text == "{") return k + 2;
+    }
+  }
+  return std::nullopt;
+}
+
+bool is_identifier(const std::string& text) {
+  return !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_');
+}
+
 }  // namespace
+
+bool read_c_numbers(const input& in, const std::string& name, std::vector<long>& values, report& r) {
+  const c_source source = tokenize(std::string(in.bytes.begin(), in.bytes.end()));
+  const std::vector<token>& t = source.tokens;
+  const std::optional<size_t> start = initializer_of(t, name);
+  if (!start) return fail(r, where(in) + ": no " + name + " with an initializer '= {' in it");
+  int depth = 1;
+  bool negative = false;
+  for (size_t i = *start; i < t.size(); ++i) {
+    const std::string& text = t[i].text;
+    if (text == "{") ++depth;
+    else if (text == "}" && --depth == 0) return true;
+    else if (text == "-") negative = true;
+    else if (const std::optional<long> v = is_identifier(text) ? std::nullopt : c_number(text)) values.push_back(negative ? -*v : *v), negative = false;
+  }
+  return fail(r, at_line(in, t.back().line) + ": " + name + " ends without its closing '}'");
+}
+
+std::optional<std::string> c_declared_name(const input& in, const std::string& type) {
+  const std::vector<token> t = tokenize(std::string(in.bytes.begin(), in.bytes.end())).tokens;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].text == type && is_identifier(t[i + 1].text)) return t[i + 1].text;
+  }
+  return std::nullopt;
+}
 
 std::string c_identifier(const std::string& name) {
   std::string id;

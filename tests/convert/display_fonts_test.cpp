@@ -259,13 +259,14 @@ std::string five_columns_of_the_default_font() {
   return text;
 }
 
-TEST_F(display_fonts, u8x8_and_glcdfont_read_back_every_glyph_they_wrote) {
+TEST_F(display_fonts, u8x8_gfxfont_and_glcdfont_read_back_every_glyph_they_wrote) {
   struct read_case {
     std::string input, options;
     int first, last;
   };
   write_text("five.txt", five_columns_of_the_default_font());
   std::vector<read_case> cases = {{default_font().string(), "--to u8x8 --first 32 --count 96", 32, 127},
+                                  {default_font().string(), "--to gfx --proportional --first 32 --count 96", 32, 127},
                                   {"five.txt", "--to glcdfont", 0, 255}};
   if (installed(console_setup_linux)) {
     cases.push_back({"/usr/share/consolefonts/Lat15-VGA16.psf.gz", "--to u8x8", 0, 255});  // two tiles down
@@ -281,7 +282,7 @@ TEST_F(display_fonts, u8x8_and_glcdfont_read_back_every_glyph_they_wrote) {
   }
 }
 
-TEST_F(display_fonts, u8x8_and_glcdfont_read_the_libraries_documented_form_and_refuse_what_is_not_theirs) {
+TEST_F(display_fonts, u8x8_gfxfont_and_glcdfont_read_the_libraries_documented_form_and_refuse_what_is_not_theirs) {
   // u8x8 as the library documents it: first 65, last 65, 1 x 1 tiles; column 0 holds rows 0 and 7, column 7 row 1.
   write_text("u8x8.h", "const uint8_t one[12] U8X8_FONT_SECTION(\"one\") = {\n  65, 65, 1, 1,\n"
                        "  0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02 };\n");
@@ -290,6 +291,14 @@ TEST_F(display_fonts, u8x8_and_glcdfont_read_the_libraries_documented_form_and_r
   // glcdfont: 5 column bytes from code 0, bit 0 the top pixel; code 1's column 4 holds rows 0 and 6.
   write_text("glcdfont.c", "static const unsigned char font[] PROGMEM = {\n  0, 0, 0, 0, 0,\n  0x01, 0, 0, 0, 0x41\n};\n");
   EXPECT_EQ(font_as_text("glcdfont.c", "--from glcdfont").glyphs.at(1), "#...#\n.....\n.....\n.....\n.....\n.....\n....#\n.....\n");
+  // GFXfont: 'A' a 2 x 2 box (bits 1001) from the baseline's row 2 up, 'B' one pixel at x 1 on the row above the
+  // baseline; the line advance 3 rows; the cell as tall as that and as wide as the widest box reaches.
+  write_text("tiny.h", "const uint8_t TinyBitmaps[] PROGMEM = { 0x90, 0x80 };\n"
+                       "const GFXglyph TinyGlyphs[] PROGMEM = { { 0, 2, 2, 3, 0, -2 }, { 1, 1, 1, 2, 1, -1 } };\n"
+                       "const GFXfont Tiny PROGMEM = { (uint8_t *)TinyBitmaps, (GFXglyph *)TinyGlyphs, 0x41, 0x42, 3 };\n");
+  const drawing tiny = font_as_text("tiny.h", "--from gfx");
+  EXPECT_EQ(tiny.glyphs.at('A'), "#.\n.#\n..\n");
+  EXPECT_EQ(tiny.glyphs.at('B'), "..\n.#\n..\n");
   struct refusal {
     const char* file;
     const char* text;
@@ -301,6 +310,13 @@ TEST_F(display_fonts, u8x8_and_glcdfont_read_the_libraries_documented_form_and_r
       {"wide.h", "const uint8_t f[] = { 65, 65, 3, 1 };", "u8x8", "wide.h: line 1: not a u8x8 tile font: codes 65 to 65 of 3x1 tiles (glyphs of at most 2x4 tiles)"},
       {"string.h", "const uint8_t f[] = \" \\377\\1\\1\";", "u8x8", "string.h: no array with an initializer '= {' in it"},
       {"odd.c", "const unsigned char font[] = { 1, 2, 3 };", "glcdfont", "odd.c: line 1: not a glcdfont: 5 bytes a glyph for at most 256 glyphs; the array has 3"},
+      {"few.h", "const uint8_t FBitmaps[] = { 0 }; const GFXglyph FGlyphs[] = { { 0, 1, 1, 1, 0, -1 } };\n"
+                "const GFXfont F = { (uint8_t *)FBitmaps, (GFXglyph *)FGlyphs, 65, 66, 8 };", "gfx",
+       "few.h: not a GFXfont of ours or fontconvert's: FGlyphs has 6 numbers; 2 glyphs of 6 fields were expected"},
+      {"out.h", "const uint8_t FBitmaps[] = { 0 }; const GFXglyph FGlyphs[] = { { 0, 1, 1, 1, 0, 2 } };\n"
+                "const GFXfont F = { (uint8_t *)FBitmaps, (GFXglyph *)FGlyphs, 65, 65, 2 };", "gfx",
+       "out.h: not a GFXfont of ours or fontconvert's: a glyph's box lies outside a cell of 2 rows and 16 pixels, or its bits outside the bitmap"},
+      {"none.h", "const uint8_t f[] = { 0 };", "gfx", "none.h: no GFXfont in it"},
   };
   for (const refusal& x : refusals) {
     write_text(x.file, x.text);

@@ -72,6 +72,8 @@ constexpr trip font_trips[] = {
     {"a.h", "--layout column"},
     {"a.h", "--layout column-msb"},
     {"a.h", "--to u8x8", "--from u8x8"},
+    {"a.h", "--to gfx", "--from gfx"},
+    {"a.h", "--to gfx --baseline 5", "--from gfx"},
     {"a.yaff", ""},
     {"a.yaff", "--codepage none"},
     {"a.txt", ""},
