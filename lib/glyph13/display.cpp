@@ -253,7 +253,7 @@ bool read_u8x8(const input& in, const options& opt, font_data& font, report& r) 
     for (size_t t = 0; t < tile_count; ++t) draw_tile(&v[4 + (k * tile_count + t) * 8], t % across, t / across, glyphs[k]);
   }
   font.width = across * 8, font.height = down * 8;
-  place_glyphs(glyphs, first, font);
+  place_glyphs(glyphs, opt.first.value_or(first), font);  // --first moves them
   return true;
 }
 
@@ -323,7 +323,7 @@ bool read_gfx(const input& in, const options& opt, font_data& font, report& r) {
   std::vector<glyph> glyphs(count, glyph{});
   for (long k = 0; k < count; ++k) draw_gfx_glyph(bits, boxes[k], ascent, glyphs[k]);
   font.width = static_cast<int>(width), font.height = static_cast<int>(height);
-  place_glyphs(glyphs, first, font);
+  place_glyphs(glyphs, opt.first.value_or(first), font);  // --first moves them
   return true;
 }
 

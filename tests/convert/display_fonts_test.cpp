@@ -286,8 +286,9 @@ TEST_F(display_fonts, u8x8_gfxfont_and_glcdfont_read_the_libraries_documented_fo
   // u8x8 as the library documents it: first 65, last 65, 1 x 1 tiles; column 0 holds rows 0 and 7, column 7 row 1.
   write_text("u8x8.h", "const uint8_t one[12] U8X8_FONT_SECTION(\"one\") = {\n  65, 65, 1, 1,\n"
                        "  0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02 };\n");
-  EXPECT_EQ(font_as_text("u8x8.h", "--from u8x8").glyphs.at('A'),
-            "#.......\n.......#\n........\n........\n........\n........\n........\n#.......\n");
+  const std::string one_a = "#.......\n.......#\n........\n........\n........\n........\n........\n#.......\n";
+  EXPECT_EQ(font_as_text("u8x8.h", "--from u8x8").glyphs.at('A'), one_a);
+  EXPECT_EQ(font_as_text("u8x8.h", "--from u8x8 --first 66").glyphs.at('B'), one_a);  // --first moves the glyphs
   // glcdfont: 5 column bytes from code 0, bit 0 the top pixel; code 1's column 4 holds rows 0 and 6.
   write_text("glcdfont.c", "static const unsigned char font[] PROGMEM = {\n  0, 0, 0, 0, 0,\n  0x01, 0, 0, 0, 0x41\n};\n");
   EXPECT_EQ(font_as_text("glcdfont.c", "--from glcdfont").glyphs.at(1), "#...#\n.....\n.....\n.....\n.....\n.....\n....#\n.....\n");
