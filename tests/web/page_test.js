@@ -218,9 +218,10 @@ for (const [input, options] of [['/usr/share/consolefonts/CyrSlav-VGA8.psf.gz', 
   test(`the page's converter with ${options.join(' ')} gives the desktop's bytes`, () =>
     withEditor(async (page) => {
       const name = path.basename(input);
-      const converted = await page.evaluate(async (file, bytes, options) =>
-        Array.from(await convert(file, new Uint8Array(bytes), 'out.psf', options)),
-      name, Array.from(fs.readFileSync(input)), options);
+      const converted = await page.evaluate(async (file, bytes, options) => {
+        const output = await convert(file, new Uint8Array(bytes), 'out.psf', options);
+        return Array.from(output.bytes ?? output);  // the bytes, alone or with the converter's notes
+      }, name, Array.from(fs.readFileSync(input)), options);
       const expected = h.convertNative(input, path.join(h.tempFolder('codepage'), 'out.psf'), options);
       assert.deepStrictEqual(Buffer.from(converted), expected);
     }));
