@@ -62,15 +62,17 @@ inline bool same_glyphs(const font_data& font, const font_data& again) {
 }
 
 // The font written by write with its default options and read back by read with its defaults but
-// the font's size, which a headerless raw file does not tell.
-inline std::string font_round_trip(const font_data& font, font_reader read, font_writer write) {
-  const options opt = writing_options();
+// the font's size, which a headerless raw file does not tell, both for the machine it was read for.
+inline std::string font_round_trip(const font_data& font, font_reader read, font_writer write, const std::string& machine) {
+  options opt = writing_options();
+  opt.machine = machine;
   std::string out;
   report written;
   if (!write(font, opt, out, written)) return refusal_problem(written, opt.output);  // what it cannot hold
   const input back = as_input(reinterpret_cast<const uint8_t*>(out.data()), out.size(), opt.output);
   options sized;
   sized.width = font.width, sized.height = font.height, sized.count = glyph_total(font);
+  sized.machine = machine;
   font_data again;
   report read_back;
   if (!read(back, sized, again, read_back)) return "what the writer made is refused: " + read_back.error;
@@ -138,7 +140,7 @@ inline std::string check_font_reader(const input& in, font_reader read, font_wri
     if (!read(in, opt, font, r)) {
       problem = refusal_problem(r, in.name);
     } else if (!round_trip_made) {
-      if (round_trip_is_new(font, read)) problem = font_round_trip(font, read, write);
+      if (round_trip_is_new(font, read)) problem = font_round_trip(font, read, write, opt.machine);
       round_trip_made = true;
     }
     if (!problem.empty()) return problem;
@@ -221,7 +223,8 @@ inline std::string check_header(const uint8_t* data, size_t size) {
   return check_family("header", as_input(data, size), v);
 }
 
-// Headerless fonts: the editor's fnt and raw files of many shapes.
+// Headerless fonts: the editor's fnt and raw files of many shapes, and every machine's charset
+// (the first machine's also without its Unicode table).
 inline std::string check_raw(const uint8_t* data, size_t size) {
   std::vector<options> v(8);
   v[1].run = byte_run::column;
@@ -235,6 +238,10 @@ inline std::string check_raw(const uint8_t* data, size_t size) {
   v[7].height = 14;
   v[7].rows = 8;
   v[7].cut = 3;
+  for (const std::string& machine : machine_names()) {
+    v.emplace_back().machine = machine;
+    if (v.back().machine == machine_names().front()) v.emplace_back(v.back()).table = codepage::none;
+  }
   return check_family("raw", as_input(data, size), v);
 }
 

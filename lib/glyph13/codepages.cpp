@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Code pages beyond 437, as the C library's iconv knows them: each code's Unicode character,
-// built at run time by converting the single byte, so that no table of them is typed here. The
+// built by converting the single byte (codepage_tables.h), so that no table of them is typed here. The
 // IBM PC's code pages (three digits: 850, 852, 866 ...) keep code page 437's pictures at 1-31 and
 // 127, as DOS draws them; control codes and bytes a code page leaves undefined get no character.
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
 
+#include "codepage_tables.h"
 #include "convert.h"
 
 namespace glyph13 {
 
 namespace {
-
-using codepage_characters = std::array<char32_t, glyph_count>;
 
 bool all_digits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -33,30 +30,11 @@ bool is_ibm_page(const std::string& name) {
   return all_digits(digits) && digits.size() == 3;
 }
 
-bool is_control(char32_t u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); }
-
-// The character iconv gives the single byte b of the code page cd converts from; 0 for none.
-char32_t character_of_byte(iconv_t cd, uint8_t b) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char in[1] = {static_cast<char>(b)};
-  unsigned char out[8] = {};
-  char *in_at = in, *out_at = reinterpret_cast<char*>(out);
-  size_t in_left = 1, out_left = sizeof out;
-  if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1) || in_left != 0) return 0;
-  if (sizeof out - out_left != 4) return 0;  // one character, not none or a sequence
-  const char32_t u = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-  return is_control(u) ? 0 : u;
-}
-
 std::optional<codepage_characters> built_table(const std::string& name) {
-  const iconv_t cd = iconv_open("UTF-32LE", iconv_name(name).c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  codepage_characters table{};
-  for (int code = 0; code < glyph_count; ++code) table[code] = character_of_byte(cd, static_cast<uint8_t>(code));
-  iconv_close(cd);
-  if (is_ibm_page(name)) {
-    for (int code = 1; code < 32; ++code) table[code] = cp437_unicode(code);
-    table[127] = cp437_unicode(127);
+  std::optional<codepage_characters> table = codepage_table(iconv_name(name));
+  if (table && is_ibm_page(name)) {
+    for (int code = 1; code < 32; ++code) (*table)[code] = cp437_unicode(code);
+    (*table)[127] = cp437_unicode(127);
   }
   return table;
 }

@@ -174,6 +174,14 @@ bool read_png_sheet(const input& in, const options& opt, font_data& font, report
 bool png_sheet_layout(const input& in, const options& opt, options& layout, report& r);
 bool write_png_sheet(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_header(const input& in, const options& opt, font_data& font, report& r);
+// The byte values of a C source's first array initialized with '= {' (or of the one named name),
+// and the line its initializer starts on.
+bool read_c_bytes(const input& in, const std::string& name, std::vector<uint8_t>& values, size_t& line, report& r);
+// The numbers of the initializer of the C declaration named name ("... NAME ... = { ... }"), in
+// order, with their signs; the casts, names and braces between them are passed over.
+bool read_c_numbers(const input& in, const std::string& name, std::vector<long>& values, report& r);
+// The name the first declaration of type declares ("const GFXfont NAME = ..." for GFXfont).
+std::optional<std::string> c_declared_name(const input& in, const std::string& type);
 bool write_header(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_yaff(const input& in, const options& opt, font_data& font, report& r);
 bool write_yaff(const font_data& font, const options& opt, std::string& out, report& r);
@@ -197,7 +205,10 @@ bool check_six_bit(const palette_data& pal, const std::string& source, report& r
 // Display libraries' fonts as C or Python source (display.cpp): u8g2's u8x8 tiles, Adafruit GFX's
 // GFXfont and its classic glcdfont, a MicroPython module as font_to_py writes it.
 bool write_u8x8(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_u8x8(const input& in, const options& opt, font_data& font, report& r);
+bool read_glcdfont(const input& in, const options& opt, font_data& font, report& r);
 bool write_gfx(const font_data& font, const options& opt, std::string& out, report& r);
+bool read_gfx(const input& in, const options& opt, font_data& font, report& r);
 bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r);
 bool write_mpy(const font_data& font, const options& opt, std::string& out, report& r);
 std::string c_identifier(const std::string& name);  // name with every other sign an underscore, not starting with a digit
@@ -206,6 +217,7 @@ std::string c_identifier(const std::string& name);  // name with every other sig
 bool read_charset(const input& in, const options& opt, font_data& font, report& r);
 bool write_charset(const font_data& font, const options& opt, std::string& out, report& r);
 bool is_machine(const std::string& name);  // one of the machines --machine names
+std::vector<std::string> machine_names();  // the machines --machine names, in the table's order
 
 // ---- Probe --------------------------------------------------------------------------------------
 

@@ -73,6 +73,15 @@ void tile_bytes(const glyph& g, int across, int down, std::vector<uint8_t>& out)
   }
 }
 
+// Draws the tile across, down of a glyph from its 8 column bytes: the inverse of tile_bytes.
+void draw_tile(const uint8_t* bytes, int across, int down, glyph& g) {
+  for (int column = 0; column < 8; ++column) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if (bytes[column] >> bit & 1) g[down * 8 + bit] |= static_cast<glyph_row>(1u << (across * 8 + column));
+    }
+  }
+}
+
 // ---- GFXfont ----
 
 struct ink_box {
@@ -112,6 +121,40 @@ long baseline_row(const font_data& font, const options& opt) {
     if (const std::optional<long> a = parse_number(p.value, false); a && *a >= 1 && *a <= font.height) return *a - 1;
   }
   return font.height - 1;
+}
+
+// A GFXglyph: where its bits start, its box, its advance and the box's place from the cursor.
+struct gfx_glyph {
+  long offset, width, height, advance, x, y;
+};
+
+// The number our own comment gives after mark (or after the first " of " past it), 0 to below; none if it gives none.
+std::optional<long> our_number(const input& in, const std::string& mark, bool after_of, long below) {
+  const std::string text(in.bytes.begin(), in.bytes.end());
+  size_t at = text.find(mark);
+  if (at == std::string::npos) return std::nullopt;
+  at += mark.size();
+  if (after_of) at = text.find(" of ", at);
+  long n = -1;
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, after_of ? " of %ld" : "%ld", &n) != 1 || n < 0 || n >= below) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+// The cell's rows above the baseline: what our own comment names, else the tallest reach above it.
+long gfx_ascent(const input& in, const std::vector<gfx_glyph>& glyphs) {
+  if (const std::optional<long> row = our_number(in, "the baseline runs under cell row ", false, max_glyph_height)) return *row + 1;
+  long ascent = 0;
+  for (const gfx_glyph& g : glyphs) ascent = std::max(ascent, -g.y);
+  return ascent;
+}
+
+// Draws a glyph's box from its bits, row after row, most significant bit first, at its place in the cell.
+void draw_gfx_glyph(const std::vector<long>& bits, const gfx_glyph& g, long ascent, glyph& out) {
+  for (long k = 0; k < g.width * g.height; ++k) {
+    if (bits[g.offset + k / 8] & (0x80 >> (k % 8))) out[ascent + g.y + k / g.width] |= static_cast<glyph_row>(1u << (g.x + k % g.width));
+  }
 }
 
 // ---- MicroPython ----
@@ -190,6 +233,30 @@ bool write_u8x8(const font_data& font, const options& opt, std::string& out, rep
   return true;
 }
 
+bool read_u8x8(const input& in, const options& opt, font_data& font, report& r) {
+  std::vector<uint8_t> v;
+  size_t line = 0;
+  if (!read_c_bytes(in, opt.name, v, line, r)) return false;
+  const std::string not_ours = at_line(in, line) + ": not a u8x8 tile font: ";
+  if (v.size() < 4) return fail(r, not_ours + "its 4 header bytes are missing");
+  const int first = v[0], last = v[1], across = v[2], down = v[3];
+  if (first > last || across < 1 || down < 1 || across * 8 > max_glyph_width || down * 8 > max_glyph_height) {
+    return fail(r, not_ours + "codes " + std::to_string(first) + " to " + std::to_string(last) + " of " +
+                       std::to_string(across) + "x" + std::to_string(down) + " tiles (glyphs of at most 2x4 tiles)");
+  }
+  const size_t tile_count = static_cast<size_t>(across * down), size = 4 + (last - first + 1) * tile_count * 8;
+  if (v.size() != size) {
+    return fail(r, not_ours + "its header calls for " + std::to_string(size) + " bytes; the array has " + std::to_string(v.size()));
+  }
+  std::vector<glyph> glyphs(last - first + 1, glyph{});
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    for (size_t t = 0; t < tile_count; ++t) draw_tile(&v[4 + (k * tile_count + t) * 8], t % across, t / across, glyphs[k]);
+  }
+  font.width = across * 8, font.height = down * 8;
+  place_glyphs(glyphs, opt.first.value_or(first), font);  // --first moves them
+  return true;
+}
+
 bool write_gfx(const font_data& font, const options& opt, std::string& out, report& r) {
   if (!glyphs_fit(font, format::gfx, opt, r)) return false;
   code_range range;
@@ -224,6 +291,42 @@ bool write_gfx(const font_data& font, const options& opt, std::string& out, repo
   return true;
 }
 
+bool read_gfx(const input& in, const options& opt, font_data& font, report& r) {
+  const std::optional<std::string> name = opt.name.empty() ? c_declared_name(in, "GFXfont") : opt.name;
+  if (!name) return fail(r, where(in) + ": no GFXfont in it");
+  std::vector<long> head, table, bits;
+  if (!read_c_numbers(in, *name, head, r) || !read_c_numbers(in, *name + "Glyphs", table, r) ||
+      !read_c_numbers(in, *name + "Bitmaps", bits, r)) {
+    return false;
+  }
+  const std::string not_ours = where(in) + ": not a GFXfont of ours or fontconvert's: ";
+  if (head.size() != 3 || head[0] < 0 || head[0] > head[1] || head[1] >= max_font_glyphs || head[2] < 1 || head[2] > max_glyph_height) {
+    return fail(r, not_ours + *name + " is not {bitmap, glyphs, first code, last code, line advance} of codes and rows we hold");
+  }
+  const long first = head[0], count = head[1] - head[0] + 1, height = head[2];
+  const auto field = [](long v) { return v >= -0x8000 && v <= 0xFFFF; };  // GFXglyph's fields are 8 and 16 bits
+  if (static_cast<long>(table.size()) != 6 * count || !std::all_of(table.begin(), table.end(), field)) {
+    return fail(r, not_ours + *name + "Glyphs has " + std::to_string(table.size()) + " numbers; " + std::to_string(count) +
+                       " glyphs of 6 fields were expected");
+  }
+  std::vector<gfx_glyph> boxes;
+  for (long k = 0; k < count; ++k) boxes.push_back({table[6 * k], table[6 * k + 1], table[6 * k + 2], table[6 * k + 3], table[6 * k + 4], table[6 * k + 5]});
+  const long ascent = gfx_ascent(in, boxes);
+  // The cell is as wide as our comment says, or the widest box reaches.
+  long width = std::max(1L, our_number(in, "an Adafruit GFX font, ", true, max_glyph_width + 1).value_or(1));
+  for (const gfx_glyph& g : boxes) {
+    const bool fits = g.offset >= 0 && g.width >= 0 && g.height >= 0 && g.x >= 0 && g.x + g.width <= max_glyph_width &&
+                      ascent + g.y >= 0 && ascent + g.y + g.height <= height && g.offset + (g.width * g.height + 7) / 8 <= static_cast<long>(bits.size());
+    if (!fits) return fail(r, not_ours + "a glyph's box lies outside a cell of " + std::to_string(height) + " rows and 16 pixels, or its bits outside the bitmap");
+    if (g.width > 0) width = std::max(width, g.x + g.width);
+  }
+  std::vector<glyph> glyphs(count, glyph{});
+  for (long k = 0; k < count; ++k) draw_gfx_glyph(bits, boxes[k], ascent, glyphs[k]);
+  font.width = static_cast<int>(width), font.height = static_cast<int>(height);
+  place_glyphs(glyphs, opt.first.value_or(first), font);  // --first moves them
+  return true;
+}
+
 bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r) {
   if (!glyphs_fit(font, format::glcdfont, opt, r)) return false;
   long lost = 0;
@@ -247,6 +350,27 @@ bool write_glcdfont(const font_data& font, const options& opt, std::string& out,
         "#ifdef __AVR__\n#include <avr/io.h>\n#include <avr/pgmspace.h>\n#elif defined(ESP8266)\n#include <pgmspace.h>\n"
         "#elif !defined(PROGMEM)\n#define PROGMEM\n#endif\n\n"
         "static const unsigned char font[] PROGMEM = {\n" + body + "};\n\n#endif\n";
+  return true;
+}
+
+bool read_glcdfont(const input& in, const options& opt, font_data& font, report& r) {
+  std::vector<uint8_t> v;
+  size_t line = 0;
+  if (!read_c_bytes(in, opt.name, v, line, r)) return false;
+  if (v.empty() || v.size() % 5 != 0 || v.size() > 5 * glyph_count) {
+    return fail(r, at_line(in, line) + ": not a glcdfont: 5 bytes a glyph for at most 256 glyphs; the array has " +
+                       std::to_string(v.size()));
+  }
+  std::vector<glyph> glyphs(v.size() / 5, glyph{});
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    for (int column = 0; column < 5; ++column) {
+      for (int row = 0; row < 8; ++row) {
+        if (v[k * 5 + column] >> row & 1) glyphs[k][row] |= static_cast<glyph_row>(1u << column);
+      }
+    }
+  }
+  font.width = 5, font.height = glyph_rows;
+  place_glyphs(glyphs, 0, font);
   return true;
 }
 

@@ -220,7 +220,59 @@ bool read_values(const input& in, const std::vector<token>& t, size_t i, std::ve
   return fail(r, at_line(in, t.empty() ? 1 : t.back().line) + ": the array ends without its closing '}'");
 }
 
+// The values of the array, and the line it starts on, from the source's tokens.
+bool array_values(const input& in, const c_source& source, const std::string& name, std::vector<uint8_t>& values,
+                  size_t& line, report& r) {
+  const std::optional<size_t> start = array_start(source.tokens, name);
+  if (!start) {
+    return fail(r, where(in) + ": no array " + (name.empty() ? std::string() : "named " + name + " ") +
+                       "with an initializer '= {' in it");
+  }
+  line = source.tokens[*start - 1].line;
+  return read_values(in, source.tokens, *start, values, r);
+}
+
+// The token after "= {" of the declaration named name, before the ';' that ends it.
+std::optional<size_t> initializer_of(const std::vector<token>& t, const std::string& name) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].text != name) continue;
+    for (size_t k = i + 1; k + 1 < t.size() && t[k].text != ";"; ++k) {
+      if (t[k].text == "=" && t[k + 1].text == "{") return k + 2;
+    }
+  }
+  return std::nullopt;
+}
+
+bool is_identifier(const std::string& text) {
+  return !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_');
+}
+
 }  // namespace
+
+bool read_c_numbers(const input& in, const std::string& name, std::vector<long>& values, report& r) {
+  const c_source source = tokenize(std::string(in.bytes.begin(), in.bytes.end()));
+  const std::vector<token>& t = source.tokens;
+  const std::optional<size_t> start = initializer_of(t, name);
+  if (!start) return fail(r, where(in) + ": no " + name + " with an initializer '= {' in it");
+  int depth = 1;
+  bool negative = false;
+  for (size_t i = *start; i < t.size(); ++i) {
+    const std::string& text = t[i].text;
+    if (text == "{") ++depth;
+    else if (text == "}" && --depth == 0) return true;
+    else if (text == "-") negative = true;
+    else if (const std::optional<long> v = is_identifier(text) ? std::nullopt : c_number(text)) values.push_back(negative ? -*v : *v), negative = false;
+  }
+  return fail(r, at_line(in, t.back().line) + ": " + name + " ends without its closing '}'");
+}
+
+std::optional<std::string> c_declared_name(const input& in, const std::string& type) {
+  const std::vector<token> t = tokenize(std::string(in.bytes.begin(), in.bytes.end())).tokens;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].text == type && is_identifier(t[i + 1].text)) return t[i + 1].text;
+  }
+  return std::nullopt;
+}
 
 std::string c_identifier(const std::string& name) {
   std::string id;
@@ -251,16 +303,15 @@ bool write_header(const font_data& font, const options& opt, std::string& out, r
   return true;
 }
 
+bool read_c_bytes(const input& in, const std::string& name, std::vector<uint8_t>& values, size_t& line, report& r) {
+  return array_values(in, tokenize(std::string(in.bytes.begin(), in.bytes.end())), name, values, line, r);
+}
+
 bool read_header(const input& in, const options& opt, font_data& font, report& r) {
   const c_source source = tokenize(std::string(in.bytes.begin(), in.bytes.end()));
-  const std::optional<size_t> start = array_start(source.tokens, opt.name);
-  if (!start) {
-    return fail(r, where(in) + ": no array " + (opt.name.empty() ? std::string() : "named " + opt.name + " ") +
-                       "with an initializer '= {' in it");
-  }
   std::vector<uint8_t> values;
-  if (!read_values(in, source.tokens, *start, values, r)) return false;
-  const size_t line = source.tokens[*start - 1].line;
+  size_t line = 0;
+  if (!array_values(in, source, opt.name, values, line, r)) return false;
   const layout l = layout_from(opt, source.written);
   const size_t size = static_cast<size_t>(glyph_size(source.width, source.height, l));
   if (values.empty() || values.size() % size != 0) {

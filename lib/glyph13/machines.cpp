@@ -157,6 +157,12 @@ bool is_machine(const std::string& name) {
   return std::any_of(std::begin(machines), std::end(machines), [&](const machine& m) { return name == m.name; });
 }
 
+std::vector<std::string> machine_names() {
+  std::vector<std::string> names;
+  for (const machine& m : machines) names.push_back(m.name);
+  return names;
+}
+
 bool read_charset(const input& in, const options& opt, font_data& font, report& r) {
   const machine* m = machine_of(opt, in.name, r);
   if (m == nullptr) return false;

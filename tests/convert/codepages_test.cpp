@@ -3,6 +3,7 @@
 // code page's codes, checked against entries of code page 866 and 1251 known by heart; the IBM
 // code pages keep code page 437's pictures at 1-31 and 127; bytes a code page leaves undefined get
 // no character; the note names the code page.
+#include "glyph13/codepage_tables.h"
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -72,6 +73,36 @@ TEST_F(codepages, a_code_page_iconv_does_not_know_is_refused) {
   const run_result r = convert(default_font().string() + " out.psf --codepage 99999");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "glyph13-convert: --codepage 99999: expected 437, none or a code page iconv knows (iconv -l lists them)\n");
+}
+
+// The page's code pages, built by make_codepages as for the page, are what iconv gives at run time,
+// and among them are the ones people ask for; the page's documentation names each.
+TEST(page_codepages, built_at_build_time_each_equals_run_time_iconvs_table_and_the_page_docs_name_it) {
+  const std::string docs = read_text(fs::path(GLYPH13_SOURCE_DIR) / "docs/web.md");
+  std::set<std::string> names;
+  for (const glyph13::built_codepage& page : glyph13::built_codepages()) {
+    names.insert(page.iconv_name);
+    const std::optional<glyph13::codepage_characters> run_time = glyph13::iconv_characters(page.iconv_name);
+    ASSERT_TRUE(run_time) << page.iconv_name;
+    EXPECT_EQ(page.characters, *run_time) << page.iconv_name;
+    EXPECT_NE(docs.find("`" + std::string(page.iconv_name) + "`"), std::string::npos) << page.iconv_name;
+  }
+  for (const char* wanted : {"CP850", "CP852", "CP866", "CP1250", "CP1251", "CP1252", "KOI8-R", "KOI8-U", "ISO-8859-1",
+                             "ISO-8859-5", "ISO-8859-16", "SHIFT_JIS"}) {
+    EXPECT_TRUE(names.count(wanted)) << wanted;
+  }
+  for (int n = 1; n <= 16; ++n) {  // every ISO 8859 part there is (there is no part 12)
+    EXPECT_EQ(names.count("ISO-8859-" + std::to_string(n)), n == 12 ? 0u : 1u) << n;
+  }
+  const auto built = glyph13::built_codepages();
+  const auto built866 = std::find_if(built.begin(), built.end(),
+                                     [](const glyph13::built_codepage& p) { return std::string(p.iconv_name) == "CP866"; });
+  ASSERT_NE(built866, built.end());
+  for (const known_entry& e : cp866) {
+    if (e.code >= 0x20 && e.code != 0x7F) {  // not the PC's pictures, which the code page's use adds
+      EXPECT_EQ(built866->characters[e.code], e.u) << e.code;
+    }
+  }
 }
 
 }  // namespace

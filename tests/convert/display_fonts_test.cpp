@@ -245,6 +245,88 @@ TEST_F(display_fonts, x11s_5x7_draws_back_from_the_classic_adafruit_font_shifted
   expect_drawn(font, blocks_of(ran.out), 0, 255);
 }
 
+// The default font's glyphs cut to their 5 left columns, as a text grid.
+std::string five_columns_of_the_default_font() {
+  const bytes fnt = file_bytes(default_font());
+  std::string text;
+  for (int code = 0; code < 256; ++code) {
+    text += "= " + std::to_string(code) + "\n";
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 5; ++column) text += fnt[code * 8 + row] & (0x80 >> column) ? '#' : '.';
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+TEST_F(display_fonts, u8x8_gfxfont_and_glcdfont_read_back_every_glyph_they_wrote) {
+  struct read_case {
+    std::string input, options;
+    int first, last;
+  };
+  write_text("five.txt", five_columns_of_the_default_font());
+  std::vector<read_case> cases = {{default_font().string(), "--to u8x8 --first 32 --count 96", 32, 127},
+                                  {default_font().string(), "--to gfx --proportional --first 32 --count 96", 32, 127},
+                                  {"five.txt", "--to glcdfont", 0, 255}};
+  if (installed(console_setup_linux)) {
+    cases.push_back({"/usr/share/consolefonts/Lat15-VGA16.psf.gz", "--to u8x8", 0, 255});  // two tiles down
+  }
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.options);
+    const drawing font = font_as_text(c.input);
+    const run_result r = convert(c.input + " written.h " + c.options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string from = "--from " + c.options.substr(std::string("--to ").size(), c.options.find(' ', 5) - 5);
+    const drawing back = font_as_text("written.h", from);
+    for (int code = c.first; code <= c.last; ++code) EXPECT_EQ(back.glyphs.at(code), font.glyphs.at(code)) << code;
+  }
+}
+
+TEST_F(display_fonts, u8x8_gfxfont_and_glcdfont_read_the_libraries_documented_form_and_refuse_what_is_not_theirs) {
+  // u8x8 as the library documents it: first 65, last 65, 1 x 1 tiles; column 0 holds rows 0 and 7, column 7 row 1.
+  write_text("u8x8.h", "const uint8_t one[12] U8X8_FONT_SECTION(\"one\") = {\n  65, 65, 1, 1,\n"
+                       "  0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02 };\n");
+  const std::string one_a = "#.......\n.......#\n........\n........\n........\n........\n........\n#.......\n";
+  EXPECT_EQ(font_as_text("u8x8.h", "--from u8x8").glyphs.at('A'), one_a);
+  EXPECT_EQ(font_as_text("u8x8.h", "--from u8x8 --first 66").glyphs.at('B'), one_a);  // --first moves the glyphs
+  // glcdfont: 5 column bytes from code 0, bit 0 the top pixel; code 1's column 4 holds rows 0 and 6.
+  write_text("glcdfont.c", "static const unsigned char font[] PROGMEM = {\n  0, 0, 0, 0, 0,\n  0x01, 0, 0, 0, 0x41\n};\n");
+  EXPECT_EQ(font_as_text("glcdfont.c", "--from glcdfont").glyphs.at(1), "#...#\n.....\n.....\n.....\n.....\n.....\n....#\n.....\n");
+  // GFXfont: 'A' a 2 x 2 box (bits 1001) from the baseline's row 2 up, 'B' one pixel at x 1 on the row above the
+  // baseline; the line advance 3 rows; the cell as tall as that and as wide as the widest box reaches.
+  write_text("tiny.h", "const uint8_t TinyBitmaps[] PROGMEM = { 0x90, 0x80 };\n"
+                       "const GFXglyph TinyGlyphs[] PROGMEM = { { 0, 2, 2, 3, 0, -2 }, { 1, 1, 1, 2, 1, -1 } };\n"
+                       "const GFXfont Tiny PROGMEM = { (uint8_t *)TinyBitmaps, (GFXglyph *)TinyGlyphs, 0x41, 0x42, 3 };\n");
+  const drawing tiny = font_as_text("tiny.h", "--from gfx");
+  EXPECT_EQ(tiny.glyphs.at('A'), "#.\n.#\n..\n");
+  EXPECT_EQ(tiny.glyphs.at('B'), "..\n.#\n..\n");
+  struct refusal {
+    const char* file;
+    const char* text;
+    const char* from;
+    const char* message;
+  };
+  const refusal refusals[] = {
+      {"short.h", "const uint8_t f[] = { 65, 66, 1, 1, 0, 0 };", "u8x8", "short.h: line 1: not a u8x8 tile font: its header calls for 20 bytes; the array has 6"},
+      {"wide.h", "const uint8_t f[] = { 65, 65, 3, 1 };", "u8x8", "wide.h: line 1: not a u8x8 tile font: codes 65 to 65 of 3x1 tiles (glyphs of at most 2x4 tiles)"},
+      {"string.h", "const uint8_t f[] = \" \\377\\1\\1\";", "u8x8", "string.h: no array with an initializer '= {' in it"},
+      {"odd.c", "const unsigned char font[] = { 1, 2, 3 };", "glcdfont", "odd.c: line 1: not a glcdfont: 5 bytes a glyph for at most 256 glyphs; the array has 3"},
+      {"few.h", "const uint8_t FBitmaps[] = { 0 }; const GFXglyph FGlyphs[] = { { 0, 1, 1, 1, 0, -1 } };\n"
+                "const GFXfont F = { (uint8_t *)FBitmaps, (GFXglyph *)FGlyphs, 65, 66, 8 };", "gfx",
+       "few.h: not a GFXfont of ours or fontconvert's: FGlyphs has 6 numbers; 2 glyphs of 6 fields were expected"},
+      {"out.h", "const uint8_t FBitmaps[] = { 0 }; const GFXglyph FGlyphs[] = { { 0, 1, 1, 1, 0, 2 } };\n"
+                "const GFXfont F = { (uint8_t *)FBitmaps, (GFXglyph *)FGlyphs, 65, 65, 2 };", "gfx",
+       "out.h: not a GFXfont of ours or fontconvert's: a glyph's box lies outside a cell of 2 rows and 16 pixels, or its bits outside the bitmap"},
+      {"none.h", "const uint8_t f[] = { 0 };", "gfx", "none.h: no GFXfont in it"},
+  };
+  for (const refusal& x : refusals) {
+    write_text(x.file, x.text);
+    const run_result r = convert(std::string(x.file) + " out.fnt --from " + x.from);
+    EXPECT_EQ(r.status, 1) << x.file;
+    EXPECT_EQ(r.err, std::string("glyph13-convert: ") + x.message + "\n");
+  }
+}
+
 TEST_F(display_fonts, bytes_worked_out_by_hand_from_the_documented_layouts) {
   // One glyph at 'A': its top-left pixel, the pixel of the second row at the right, and the bottom row's left.
   write_text("one.txt", "= 65\n#.......\n.......#\n........\n........\n........\n........\n........\n#.......\n");

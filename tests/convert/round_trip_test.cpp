@@ -14,7 +14,8 @@ namespace {
 
 struct trip {
   const char* file;     // the file in between
-  const char* options;  // given both ways
+  const char* options;  // given both ways, unless back is given
+  const char* back = "";  // given on the way back in place of options (--from a format the name does not tell)
 };
 
 // The format of the file in between, as the converter tells it: --to, else its name; a PNG beside
@@ -37,11 +38,12 @@ glyph13::format format_between(const trip& t, glyph13::kind k) {
 
 // Each trip through each format row of kind k that can be read back, the rows in the table's order;
 // a row with no trip fails, and so does a trip through no row of that kind. The rows written only
-// (display libraries' sources) are drawn back by their own readers in display_fonts_test.cpp.
+// (display libraries' sources) are drawn back by their own readers in display_fonts_test.cpp, and
+// there too make their trips the rows whose glyphs are narrower than 8 pixels (glcdfont).
 void each_trip(glyph13::kind k, std::span<const trip> trips, const std::function<void(const trip&)>& make) {
   size_t all_made = 0;
   for (const glyph13::format_entry& row : glyph13::format_table) {
-    if (row.k != k || (k == glyph13::kind::font && row.read_font == nullptr)) continue;
+    if (row.k != k || (k == glyph13::kind::font && (row.read_font == nullptr || row.max_width < 8))) continue;
     size_t made = 0;
     for (const trip& t : trips) {
       if (format_between(t, k) != row.f) continue;
@@ -69,6 +71,9 @@ constexpr trip font_trips[] = {
     {"a.h", "--layout row-msb"},
     {"a.h", "--layout column"},
     {"a.h", "--layout column-msb"},
+    {"a.h", "--to u8x8", "--from u8x8"},
+    {"a.h", "--to gfx", "--from gfx"},
+    {"a.h", "--to gfx --baseline 5", "--from gfx"},
     {"a.yaff", ""},
     {"a.yaff", "--codepage none"},
     {"a.txt", ""},
@@ -92,7 +97,7 @@ TEST_F(convert_round_trips, fnt_to_every_font_format_and_back_gives_the_same_204
       const run_result there = convert(std::string("in.fnt ") + t.file + " " + t.options);
       ASSERT_EQ(there.status, 0) << there.err;
       EXPECT_EQ(there.err, "");
-      const run_result back = convert(std::string(t.file) + " back.fnt " + t.options);
+      const run_result back = convert(std::string(t.file) + " back.fnt " + (*t.back ? t.back : t.options));
       ASSERT_EQ(back.status, 0) << back.err;
       EXPECT_EQ(back.err, "");
       EXPECT_EQ(file_bytes("back.fnt"), font);

@@ -194,6 +194,24 @@ for (const [what, file] of [['a Debian PSF', () => debianPsf], ['a PSF of two gz
     }));
 }
 
+// The page's code pages are built by the build machine's iconv: a conversion through one gives the
+// desktop's bytes, for a Cyrillic font put in code page 866's order and for a font given KOI8-R's
+// table and code page 737's (which the page's own C library does not have).
+for (const [input, options] of [['/usr/share/consolefonts/CyrSlav-VGA8.psf.gz', ['--codepage', '866']],
+  [path.join(h.paths.defaults, 'fnt8x8.fnt'), ['--codepage', 'koi8-r']],
+  [path.join(h.paths.defaults, 'fnt8x8.fnt'), ['--codepage', '737']]]) {
+  test(`the page's converter with ${options.join(' ')} gives the desktop's bytes`, () =>
+    withEditor(async (page) => {
+      const name = path.basename(input);
+      const converted = await page.evaluate(async (file, bytes, options) => {
+        const output = await convert(file, new Uint8Array(bytes), 'out.psf', options);
+        return Array.from(output.bytes ?? output);  // the bytes, alone or with the converter's notes
+      }, name, Array.from(fs.readFileSync(input)), options);
+      const expected = h.convertNative(input, path.join(h.tempFolder('codepage'), 'out.psf'), options);
+      assert.deepStrictEqual(Buffer.from(converted), expected);
+    }));
+}
+
 test('a file the converter cannot read leaves the font as it was, with the converter\'s message', () =>
   withEditor(async (page) => {
     const bad = path.join(h.tempFolder('bad'), 'broken.psf');
