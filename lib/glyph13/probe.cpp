@@ -23,7 +23,6 @@ namespace {
 constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr char shown[] = "ARg4&";  // the glyphs drawn for each interpretation
 constexpr long first_printable = 32, end_of_ascii = 128;  // the smallest font holds codes 32 to 127
-constexpr double least_score = 60;  // below this nothing looks like a font
 
 // A glyph as 64 bits: bit 8·row + column.
 using board = uint64_t;
@@ -116,76 +115,111 @@ board board_at(const input& in, long base, int code, reading how) {
   return cell_bits(in.bytes.data() + base + 8L * code, how.run, how.order);
 }
 
-// Where the cell's edges are, which a reading one byte off gets wrong and the likeness, allowing
-// a pixel's shift, cannot tell: fonts leave the gap between glyphs in the right column, and draw
-// the underscore along the bottom row, most of them across the whole cell. (The weights were
-// chosen on the blobs of the probe's test; from 0.3 to 0.6 for the underscore all came out right.)
-constexpr board right_column = 0x8080808080808080ull, bottom_row = 0xFF00000000000000ull;
-constexpr double gap_weight = 0.5, underscore_weight = 0.4;
+// ---- Recognising the letters ----
 
-double share(board b, board part) {
-  const int all = std::popcount(b);
-  return all == 0 ? 0 : static_cast<double>(std::popcount(b & part)) / all;
-}
-
-double score(const input& in, long base, reading how, const std::vector<reference>& refs) {
-  double sum = 0, right = 0;
+// The share of the letters and digits at base, read as how, that are more like their own letter of
+// the default font than like any other (drawn plain or bold, at the best shift of a pixel): 0 to 1.
+// A mirrored reading keeps only the symmetric letters, a transposed one hardly any, and glyph 0
+// put at the wrong code none.
+double recognised(const input& in, long base, reading how, const std::vector<reference>& refs) {
+  long known = 0;
   for (size_t i = 0; i < refs.size(); ++i) {
     const board b = board_at(in, base, static_cast<uint8_t>(letters[i]), how);
-    sum += likeness(b, refs[i]);
-    right += share(b, right_column);
+    const double own = likeness(b, refs[i]);
+    if (own <= 0) continue;
+    bool best = true;
+    for (size_t j = 0; j < refs.size() && best; ++j) best = j == i || likeness(b, refs[j]) < own;
+    known += best ? 1 : 0;
   }
-  const double n = static_cast<double>(refs.size());
-  const board line = board_at(in, base, '_', how);
-  const double underscore = share(line, bottom_row) * std::popcount(line & bottom_row) / glyph_rows;  // 1: a full line
-  return 100 * (sum / n - gap_weight * right / n + underscore_weight * underscore);
+  return static_cast<double>(known) / static_cast<double>(refs.size());
 }
 
-struct candidate {
-  reading how;
-  long base;  // where glyph 0 would start; may lie before the file
-  double score;
-  long count, first, offset;
-};
+// ---- Where a glyph starts: the cut between cells ----
 
-// The largest usual glyph count whose glyphs all lie in the file, with glyph 0 at base.
-void choose_count(candidate& c, long size) {
-  struct usual {
-    long count, first;
-  };
-  static constexpr usual counts[] = {{512, 0}, {256, 0}, {128, 0}, {96, 32}};
-  for (const usual& u : counts) {
-    const long offset = c.base + 8 * u.first;
-    if (offset >= 0 && offset + 8 * u.count <= size) {
-      c.count = u.count, c.first = u.first, c.offset = offset;
-      return;
-    }
-  }
-  c.count = 0;
+// The pixels of line b that touch a pixel of line a before it (the line below a row, or the column
+// right of a column): the same in every layout and bit order.
+int touching(uint8_t a, uint8_t b) {
+  const unsigned near = a | ((a << 1) & 0xFFu) | (a >> 1);
+  return std::popcount(static_cast<unsigned>(b) & near);
 }
 
-std::string options_text(const candidate& c) {
-  std::string text = "--from raw";
-  if (c.how.run == byte_run::column) text += " --layout column";
-  text += c.how.order == bit_order::msb ? " --bit-order msb" : " --bit-order lsb";
-  text += " --count " + std::to_string(c.count);
-  if (c.first != (c.count == 96 ? 32 : 0)) text += " --first " + std::to_string(c.first);
-  return text + " --offset " + std::to_string(c.offset);
+// The touching pixels across each of the eight places between lines of the cells of codes from to
+// to - 1 at base: place 0 is between one cell and the next, place k between line k - 1 and line k
+// of a cell. A glyph's strokes run on from line to line; neighbouring glyphs touch only by chance.
+std::array<long, glyph_rows> touches(const input& in, long base, long from, long to) {
+  std::array<long, glyph_rows> t{};
+  for (long code = from; code < to; ++code) {
+    const uint8_t* cell = in.bytes.data() + base + 8 * code;
+    for (int k = 1; k < glyph_rows; ++k) t[k] += touching(cell[k - 1], cell[k]);
+    if (code > from) t[0] += touching(cell[-1], cell[0]);
+  }
+  return t;
 }
 
-std::string picture(const input& in, const candidate& c) {
-  std::string text = "   ";
-  for (const char* s = shown; *s != '\0'; ++s) text += std::string("    ") + *s + "     ";
-  text += "\n";
-  for (int row = 0; row < glyph_rows; ++row) {
-    text += "   ";
-    for (const char* s = shown; *s != '\0'; ++s) {
-      const glyph g = glyph_from_bytes(in.bytes.data() + c.base + 8L * static_cast<uint8_t>(*s), c.how.run, c.how.order);
-      text += "  " + glyph_row_text(g, row, glyph_rows, '#', '.');
-    }
-    text += "\n";
+// How much less the cells at base touch across their cut than inside: 1 when the cut is no
+// different from the lines inside, 0 when nothing touches across it.
+double cut_share(const std::array<long, glyph_rows>& t) {
+  long inside = 0;
+  for (int k = 1; k < glyph_rows; ++k) inside += t[k];
+  return inside == 0 ? 1 : static_cast<double>(t[0]) * (glyph_rows - 1) / static_cast<double>(inside);
+}
+
+// Where glyph 0 starts, within 4 bytes of place: the cut that touches least across the letters.
+long least_touching(const input& in, long place) {
+  const std::array<long, glyph_rows> t = touches(in, place, first_printable, end_of_ascii);
+  const int k = static_cast<int>(std::min_element(t.begin(), t.end()) - t.begin());
+  return place + (k > glyph_rows / 2 ? k - glyph_rows : k);
+}
+
+// A cut is sure when it touches less than half as much as any other place between lines, less a
+// few glyphs' chance touches: one that touches about as little (a line blank in nearly every
+// glyph on one side of it, or strokes that hardly cross it) could be the cut as well.
+constexpr long chance_touches = 8;
+
+bool clear_cut(const std::array<long, glyph_rows>& t) {
+  for (int k = 1; k < glyph_rows; ++k) {
+    if (t[k] < 2 * t[0] + chance_touches) return false;
   }
-  return text;
+  return true;
+}
+
+// ---- How many glyphs: the codes the data holds as glyphs ----
+
+// The ink of each line of the cells of codes from to to - 1 at base.
+std::array<long, glyph_rows> line_ink(const input& in, long base, long from, long to) {
+  std::array<long, glyph_rows> ink{};
+  for (long code = from; code < to; ++code) {
+    for (int k = 0; k < glyph_rows; ++k) ink[k] += std::popcount(in.bytes[base + 8 * code + k]);
+  }
+  return ink;
+}
+
+// How alike two spreads over the lines of a cell are (from line first on): the share they have in
+// common, 0 to 1.
+double overlap(const std::array<long, glyph_rows>& a, const std::array<long, glyph_rows>& b, int first) {
+  double sum_a = 0, sum_b = 0, common = 0;
+  for (int k = first; k < glyph_rows; ++k) sum_a += static_cast<double>(a[k]), sum_b += static_cast<double>(b[k]);
+  if (sum_a == 0 || sum_b == 0) return 0;
+  for (int k = first; k < glyph_rows; ++k) common += std::min(a[k] / sum_a, b[k] / sum_b);
+  return common;
+}
+
+// Whether the cells of codes from to to - 1 at base lie in the file and hold glyphs of the font
+// whose letters are at base: lines that touch across the cut less than half as often as inside,
+// and ink and touches spread over the lines as in the letters (a table of numbers 8 bytes each has
+// a clean cut too, but its ink sits in a few of the lines); blank tells nothing.
+enum class cells { outside, blank, glyphs, other };
+constexpr double glyph_cut_share = 0.5, alike_spread = 0.7;
+
+cells cells_at(const input& in, long base, long from, long to) {
+  if (base + 8 * from < 0 || base + 8 * to > static_cast<long>(in.bytes.size())) return cells::outside;
+  const auto begin = in.bytes.begin() + base + 8 * from, end = in.bytes.begin() + base + 8 * to;
+  if (std::all_of(begin, end, [](uint8_t b) { return b == 0; })) return cells::blank;
+  const std::array<long, glyph_rows> t = touches(in, base, from, to);
+  const std::array<long, glyph_rows> letters_t = touches(in, base, first_printable, end_of_ascii);
+  const bool alike = overlap(t, letters_t, 1) >= alike_spread &&
+                     overlap(line_ink(in, base, from, to), line_ink(in, base, first_printable, end_of_ascii), 0) >= alike_spread;
+  return alike && cut_share(t) < glyph_cut_share ? cells::glyphs : cells::other;
 }
 
 // ---- Finding the font: a cheap statistic at every place, the full score at the best few ----
@@ -251,51 +285,146 @@ std::vector<long> likely_places(const input& in) {
   return places;
 }
 
-// The best reading and place for glyph 0 by the full score, around the likely places.
-std::vector<candidate> best_candidates(const input& in, const std::vector<reference>& refs) {
-  const long size = static_cast<long>(in.bytes.size());
-  const std::vector<long> places = likely_places(in);
+// ---- The readings and the answer ----
+
+struct candidate {
+  reading how;
+  long base;     // where glyph 0 starts; may lie before the file
+  double share;  // of the letters and digits recognised
+};
+
+bool letters_in_file(const input& in, long base) {
+  return base >= -8 * first_printable && base + 8 * end_of_ascii <= static_cast<long>(in.bytes.size());
+}
+
+constexpr int codes_either_way = 2;  // how far from the likely place glyph 0 is looked for, in cells
+
+// Each reading at a likely place: glyph 0 at the cut that touches least, at the cell where most
+// letters are recognised.
+std::vector<candidate> readings_at(const input& in, long place, const std::vector<reference>& refs) {
+  const long cut_base = least_touching(in, place);
   std::vector<candidate> found;
   for (const reading& how : readings) {
-    candidate best{how, 0, -1, 0, 0, 0};
-    for (long place : places) {
-      for (long base = place - 8; base <= place + 8; ++base) {
-        if (base < -8 * first_printable || base + 8 * end_of_ascii > size) continue;
-        const double s = score(in, base, how, refs);
-        if (s > best.score) best.base = base, best.score = s;
-      }
+    candidate best{how, cut_base, -1};
+    for (int cells_off = -codes_either_way; cells_off <= codes_either_way; ++cells_off) {
+      const long base = cut_base + 8 * cells_off;
+      if (!letters_in_file(in, base)) continue;
+      const double s = recognised(in, base, how, refs);
+      if (s > best.share) best.base = base, best.share = s;
     }
-    choose_count(best, size);
-    found.push_back(best);
+    if (best.share >= 0) found.push_back(best);
   }
   return found;
 }
 
+struct extent {
+  long count, first;
+};
+
+// The codes the data holds as glyphs around the letters at base: printable ASCII (32-127) always;
+// 0-31 when they hold glyphs (or are blank before glyphs at 128-255); 128-255 and 256-511 when
+// they hold glyphs.
+extent glyphs_held(const input& in, long base) {
+  const cells lower = cells_at(in, base, 0, first_printable), upper = cells_at(in, base, end_of_ascii, 256);
+  const bool high = upper == cells::glyphs, low = lower == cells::glyphs || (lower == cells::blank && high);
+  if (low && high) return {cells_at(in, base, 256, 512) == cells::glyphs ? 512 : 256, 0};
+  if (high) return {256 - first_printable, first_printable};
+  return low ? extent{end_of_ascii, 0} : extent{end_of_ascii - first_printable, first_printable};
+}
+
+// Whether the cut at base is sure over all the glyphs the data holds.
+bool sure_cut(const input& in, long base) {
+  const extent e = glyphs_held(in, base);
+  return clear_cut(touches(in, base, e.first, e.first + e.count));
+}
+
+std::string options_text(const input& in, const candidate& c) {
+  const extent e = glyphs_held(in, c.base);
+  std::string text = "--from raw";
+  if (c.how.run == byte_run::column) text += " --layout column";
+  text += c.how.order == bit_order::msb ? " --bit-order msb" : " --bit-order lsb";
+  text += " --count " + std::to_string(e.count);
+  if (e.first != (e.count == 96 ? 32 : 0)) text += " --first " + std::to_string(e.first);
+  return text + " --offset " + std::to_string(c.base + 8 * e.first);
+}
+
+// Which codes the answer puts the glyphs at, and why.
+std::string codes_text(const input& in, const candidate& c) {
+  const extent e = glyphs_held(in, c.base);
+  std::string text = "the data holds glyphs for codes " + std::to_string(e.first) + "-" +
+                     std::to_string(e.first + e.count - 1);
+  if (e.count == end_of_ascii - first_printable) text += ": printable ASCII, put at 32-127 as 8-bit machines keep it";
+  if (e.count == end_of_ascii) text += ": ASCII, put at 0-127 as 8-bit machines keep it";
+  return text + "\n";
+}
+
+std::string picture(const input& in, const candidate& c) {
+  std::string text = "   ";
+  for (const char* s = shown; *s != '\0'; ++s) text += std::string("    ") + *s + "     ";
+  text += "\n";
+  for (int row = 0; row < glyph_rows; ++row) {
+    text += "   ";
+    for (const char* s = shown; *s != '\0'; ++s) {
+      const glyph g = glyph_from_bytes(in.bytes.data() + c.base + 8L * static_cast<uint8_t>(*s), c.how.run, c.how.order);
+      text += "  " + glyph_row_text(g, row, glyph_rows, '#', '.');
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Every reading at every likely place, the most recognised first.
+std::vector<candidate> all_readings(const input& in) {
+  const std::vector<reference> refs = reference_letters();
+  std::vector<candidate> found;
+  for (long place : likely_places(in)) {
+    for (const candidate& c : readings_at(in, place, refs)) {
+      const bool seen = std::any_of(found.begin(), found.end(), [&](const candidate& f) {
+        return f.base == c.base && f.how.run == c.how.run && f.how.order == c.how.order;
+      });
+      if (!seen) found.push_back(c);
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const candidate& a, const candidate& b) { return a.share > b.share; });
+  return found;
+}
+
+// A reading is sure when most of its letters are recognised, no other reading comes near, and its
+// cut between cells touches clearly least.
+constexpr double least_share = 0.5, sure_margin = 0.2;
+
+std::string percent(double share) { return std::to_string(std::lround(100 * share)) + "%"; }
+
 }  // namespace
 
-bool probe(const input& in, std::string& text) {
-  char line[160];
+bool probe(const input& in, std::string& text, report& r) {
   if (in.bytes.size() < 8 * (end_of_ascii - first_printable)) {
     text = where(in) + ": " + std::to_string(in.bytes.size()) + " bytes are too few for the 96 glyphs of ASCII\n"
            "best: none\n";
-    return false;
+    return fail(r, where(in) + ": nothing in it reads as an 8x8 font");
   }
-  const std::vector<reference> refs = reference_letters();
-  std::vector<candidate> found = best_candidates(in, refs);
-  std::sort(found.begin(), found.end(), [](const candidate& a, const candidate& b) { return a.score > b.score; });
+  const std::vector<candidate> found = all_readings(in);
   text = where(in) + ": " + std::to_string(in.bytes.size()) + " bytes; as 8x8 glyphs they could be read as:\n";
+  char line[200];
   for (const candidate& c : found) {
-    if (c.count == 0) continue;
-    std::snprintf(line, sizeof line, "\n  score %3.0f%%: %s\n", c.score, options_text(c).c_str());
+    if (c.base != found.front().base) continue;
+    std::snprintf(line, sizeof line, "\n  score %3.0f%%: %s\n", 100 * c.share, options_text(in, c).c_str());
     text += line + picture(in, c);
   }
-  const candidate& best = found.front();
-  if (best.count == 0 || best.score < least_score) {
-    std::snprintf(line, sizeof line, "\nbest: none (no reading scores %.0f%% or more)\n", least_score);
-    text += line;
-    return false;
+  const candidate* best = found.empty() ? nullptr : &found.front();
+  if (best == nullptr || best->share < least_share) {
+    text += "\nbest: none (no reading has " + percent(least_share) + " of its letters and digits recognised)\n";
+    return fail(r, where(in) + ": nothing in it reads as an 8x8 font");
   }
-  text += "\nbest: " + options_text(best) + "\n";
+  if (found.size() > 1 && found[1].share > best->share - sure_margin) {
+    text += "\nbest: none (two readings are alike: " + percent(best->share) + " and " + percent(found[1].share) + ")\n";
+    return fail(r, where(in) + ": it could be read in more than one way: choose with --layout, --bit-order and --offset");
+  }
+  if (!sure_cut(in, best->base)) {
+    text += "\nbest: none (a line before or after the cell is blank in every glyph)\n";
+    return fail(r, where(in) + ": where each glyph starts cannot be told, a row or column either way: choose with --offset");
+  }
+  text += "\n" + codes_text(in, *best) + "best: " + options_text(in, *best) + "\n";
   return true;
 }
 
