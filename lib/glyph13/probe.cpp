@@ -85,13 +85,14 @@ double correlation(board a, int a_ink, board b, int b_ink, const root_table& roo
 // A shift costs a little, so that of two readings that line up alike the one that needs none wins.
 constexpr double shift_cost = 0.03;
 
-// How alike a glyph is to a letter, drawn plain or bold, at the best shift of a pixel: 0 to 1.
-double likeness(board candidate, const reference& ref) {
+// How alike a glyph is to a letter, drawn plain or bold, at the best shift of a pixel (each pixel
+// of shift costing cost): 0 to 1.
+double likeness(board candidate, const reference& ref, double cost_of_shift = shift_cost) {
   const root_table& roots = correlation_roots();
   double best = 0;
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
-      const double cost = shift_cost * (std::abs(dx) + std::abs(dy));
+      const double cost = cost_of_shift * (std::abs(dx) + std::abs(dy));
       const board moved = shifted(candidate, dx, dy);
       const int ink = std::popcount(moved);
       for (int k = 0; k < 2; ++k) {
@@ -164,24 +165,43 @@ double cut_share(const std::array<long, glyph_rows>& t) {
   return inside == 0 ? 1 : static_cast<double>(t[0]) * (glyph_rows - 1) / static_cast<double>(inside);
 }
 
-// Where glyph 0 starts, within 4 bytes of place: the cut that touches least across the letters.
-long least_touching(const input& in, long place) {
+// The places where glyph 0 could start, within 4 bytes of place, whose cut touches about as little
+// as the least (at most twice as much, and a few glyphs' chance touches): the one that touches
+// least first.
+constexpr long chance_touches = 8, blank_touches = 2;
+
+std::vector<long> near_cuts(const input& in, long place) {
   const std::array<long, glyph_rows> t = touches(in, place, first_printable, end_of_ascii);
-  const int k = static_cast<int>(std::min_element(t.begin(), t.end()) - t.begin());
-  return place + (k > glyph_rows / 2 ? k - glyph_rows : k);
-}
-
-// A cut is sure when it touches less than half as much as any other place between lines, less a
-// few glyphs' chance touches: one that touches about as little (a line blank in nearly every
-// glyph on one side of it, or strokes that hardly cross it) could be the cut as well.
-constexpr long chance_touches = 8;
-
-bool clear_cut(const std::array<long, glyph_rows>& t) {
-  for (int k = 1; k < glyph_rows; ++k) {
-    if (t[k] < 2 * t[0] + chance_touches) return false;
+  std::array<int, glyph_rows> order{};
+  for (int k = 0; k < glyph_rows; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return t[a] < t[b]; });
+  std::vector<long> bases;
+  for (int k : order) {
+    if (t[k] <= 2 * t[order[0]] + chance_touches) bases.push_back(place + (k > glyph_rows / 2 ? k - glyph_rows : k));
   }
-  return true;
+  return bases;
 }
+
+// How whole the letters at base, read as how, are: the sum of their likeness to the default
+// font's at any shift of a pixel, a shift costing nothing. A cut a line off puts a line of each
+// glyph into its neighbour's cell, which the likeness loses; a line blank in every glyph loses
+// nothing, so that cuts either side of it stay alike.
+double wholeness(const input& in, long base, reading how, const std::vector<reference>& refs) {
+  double sum = 0;
+  for (size_t i = 0; i < refs.size(); ++i) sum += likeness(board_at(in, base, static_cast<uint8_t>(letters[i]), how), refs[i], 0);
+  return sum;
+}
+
+// Whether the two cuts that touch least both touch next to nothing: a line blank in nearly every
+// glyph, either side of which the cut could lie.
+bool blank_either_side(const input& in, long place) {
+  std::array<long, glyph_rows> t = touches(in, place, first_printable, end_of_ascii);
+  std::partial_sort(t.begin(), t.begin() + 2, t.end());
+  return t[1] <= blank_touches;
+}
+
+// Of the cuts that touch about as little, the wholest must be wholer than the next by this much.
+constexpr double sure_wholeness = 0.5;
 
 // ---- How many glyphs: the codes the data holds as glyphs ----
 
@@ -207,9 +227,11 @@ double overlap(const std::array<long, glyph_rows>& a, const std::array<long, gly
 // Whether the cells of codes from to to - 1 at base lie in the file and hold glyphs of the font
 // whose letters are at base: lines that touch across the cut less than half as often as inside,
 // and ink and touches spread over the lines as in the letters (a table of numbers 8 bytes each has
-// a clean cut too, but its ink sits in a few of the lines); blank tells nothing.
-enum class cells { outside, blank, glyphs, other };
-constexpr double glyph_cut_share = 0.5, alike_spread = 0.7;
+// a clean cut too, but its ink sits in a few of the lines); blank tells nothing, and fewer than half
+// of the cells with ink too little to be sure.
+// Between the two, it is not sure.
+enum class cells { outside, blank, glyphs, other, unsure };
+constexpr double glyph_cut_share = 0.6, other_cut_share = 0.75, alike_spread = 0.7, unlike_spread = 0.6;
 
 cells cells_at(const input& in, long base, long from, long to) {
   if (base + 8 * from < 0 || base + 8 * to > static_cast<long>(in.bytes.size())) return cells::outside;
@@ -217,9 +239,17 @@ cells cells_at(const input& in, long base, long from, long to) {
   if (std::all_of(begin, end, [](uint8_t b) { return b == 0; })) return cells::blank;
   const std::array<long, glyph_rows> t = touches(in, base, from, to);
   const std::array<long, glyph_rows> letters_t = touches(in, base, first_printable, end_of_ascii);
-  const bool alike = overlap(t, letters_t, 1) >= alike_spread &&
-                     overlap(line_ink(in, base, from, to), line_ink(in, base, first_printable, end_of_ascii), 0) >= alike_spread;
-  return alike && cut_share(t) < glyph_cut_share ? cells::glyphs : cells::other;
+  const double spread = std::min(overlap(t, letters_t, 1), overlap(line_ink(in, base, from, to),
+                                                                   line_ink(in, base, first_printable, end_of_ascii), 0));
+  const double cut = cut_share(t);
+  long drawn = 0;  // cells with ink: too few tell little
+  for (long code = from; code < to; ++code) {
+    const auto cell = in.bytes.begin() + base + 8 * code;
+    drawn += std::any_of(cell, cell + 8, [](uint8_t b) { return b != 0; }) ? 1 : 0;
+  }
+  if (2 * drawn < to - from) return cells::unsure;
+  if (spread >= alike_spread && cut < glyph_cut_share) return cells::glyphs;
+  return spread < unlike_spread || cut >= other_cut_share ? cells::other : cells::unsure;
 }
 
 // ---- Finding the font: a cheap statistic at every place, the full score at the best few ----
@@ -291,6 +321,7 @@ struct candidate {
   reading how;
   long base;     // where glyph 0 starts; may lie before the file
   double share;  // of the letters and digits recognised
+  bool sure_cut;  // no other cut between lines is nearly as good
 };
 
 bool letters_in_file(const input& in, long base) {
@@ -300,25 +331,42 @@ bool letters_in_file(const input& in, long base) {
 constexpr int codes_either_way = 2;  // how far from the likely place glyph 0 is looked for, in cells
 
 // Each reading at a likely place: glyph 0 at the cut that touches least, at the cell where most
-// letters are recognised.
+// letters are recognised; of the cuts that touch about as little, the one where the letters are
+// wholest, sure when no other comes near.
 std::vector<candidate> readings_at(const input& in, long place, const std::vector<reference>& refs) {
-  const long cut_base = least_touching(in, place);
+  const std::vector<long> cuts = near_cuts(in, place);
   std::vector<candidate> found;
   for (const reading& how : readings) {
-    candidate best{how, cut_base, -1};
+    candidate best{how, cuts.front(), -1, true};
     for (int cells_off = -codes_either_way; cells_off <= codes_either_way; ++cells_off) {
-      const long base = cut_base + 8 * cells_off;
+      const long base = cuts.front() + 8 * cells_off;
       if (!letters_in_file(in, base)) continue;
       const double s = recognised(in, base, how, refs);
       if (s > best.share) best.base = base, best.share = s;
     }
-    if (best.share >= 0) found.push_back(best);
+    if (best.share < 0) continue;
+    const long cells_base = best.base - cuts.front();
+    double whole = wholeness(in, best.base, how, refs), next = -1;
+    for (size_t k = 1; k < cuts.size(); ++k) {
+      const long base = cuts[k] + cells_base;
+      if (!letters_in_file(in, base)) continue;
+      const double w = wholeness(in, base, how, refs);
+      if (w > whole) {
+        next = whole, whole = w, best.base = base;
+      } else {
+        next = std::max(next, w);
+      }
+    }
+    best.sure_cut = (next < 0 || whole - next >= sure_wholeness) && !blank_either_side(in, place);
+    if (best.base != cuts.front() + cells_base) best.share = recognised(in, best.base, how, refs);
+    found.push_back(best);
   }
   return found;
 }
 
 struct extent {
   long count, first;
+  bool sure = true;  // no part of the codes around was between glyphs and other data
 };
 
 // The codes the data holds as glyphs around the letters at base: printable ASCII (32-127) always;
@@ -326,16 +374,12 @@ struct extent {
 // they hold glyphs.
 extent glyphs_held(const input& in, long base) {
   const cells lower = cells_at(in, base, 0, first_printable), upper = cells_at(in, base, end_of_ascii, 256);
+  const cells beyond = upper == cells::glyphs ? cells_at(in, base, 256, 512) : cells::outside;
+  const bool sure = lower != cells::unsure && upper != cells::unsure && beyond != cells::unsure;
   const bool high = upper == cells::glyphs, low = lower == cells::glyphs || (lower == cells::blank && high);
-  if (low && high) return {cells_at(in, base, 256, 512) == cells::glyphs ? 512 : 256, 0};
-  if (high) return {256 - first_printable, first_printable};
-  return low ? extent{end_of_ascii, 0} : extent{end_of_ascii - first_printable, first_printable};
-}
-
-// Whether the cut at base is sure over all the glyphs the data holds.
-bool sure_cut(const input& in, long base) {
-  const extent e = glyphs_held(in, base);
-  return clear_cut(touches(in, base, e.first, e.first + e.count));
+  if (low && high) return {beyond == cells::glyphs ? 512 : 256, 0, sure};
+  if (high) return {256 - first_printable, first_printable, sure};
+  return low ? extent{end_of_ascii, 0, sure} : extent{end_of_ascii - first_printable, first_printable, sure};
 }
 
 std::string options_text(const input& in, const candidate& c) {
@@ -420,7 +464,11 @@ bool probe(const input& in, std::string& text, report& r) {
     text += "\nbest: none (two readings are alike: " + percent(best->share) + " and " + percent(found[1].share) + ")\n";
     return fail(r, where(in) + ": it could be read in more than one way: choose with --layout, --bit-order and --offset");
   }
-  if (!sure_cut(in, best->base)) {
+  if (!glyphs_held(in, best->base).sure) {
+    text += "\nbest: none (the codes around the letters could be glyphs or other data)\n";
+    return fail(r, where(in) + ": how many glyphs it holds cannot be told: choose with --count and --first");
+  }
+  if (!best->sure_cut) {
     text += "\nbest: none (a line before or after the cell is blank in every glyph)\n";
     return fail(r, where(in) + ": where each glyph starts cannot be told, a row or column either way: choose with --offset");
   }
