@@ -171,10 +171,9 @@ bool check_six_bit(const palette_data& pal, const std::string& source, report& r
 
 // ---- Probe --------------------------------------------------------------------------------------
 
-// The readings of a headerless blob that could be an 8x8 font, and the options of the best one when
-// it is sure; false, with the reason in report.error (naming the options that decide), when no
-// reading is sure.
-bool probe(const input& in, std::string& text, report& r);
+// Prints the interpretations of a headerless blob that could be an 8x8 font, and the best one's
+// options; false when none looks like a font.
+bool probe(const input& in, std::string& text);
 
 // ---- Text lines ---------------------------------------------------------------------------------
 
