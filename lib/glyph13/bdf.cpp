@@ -202,7 +202,8 @@ std::string unquoted(const std::string& line, const std::string& key) {
   return value;
 }
 
-// The registry field of an XLFD name: -foundry-family-...-registry-encoding.
+// The registry field of an XLFD name, -foundry-family-...-registry-encoding: its 14 fields after
+// the leading '-', the registry the 13th.
 std::string xlfd_registry(const std::string& name) {
   std::vector<std::string> fields;
   std::string field;
@@ -210,7 +211,7 @@ std::string xlfd_registry(const std::string& name) {
     if (c == '-') fields.push_back(field), field.clear();
     else field += c;
   }
-  return fields.size() == 16 ? fields[14] : std::string();
+  return fields.size() == 15 ? fields[13] : std::string();
 }
 
 std::string upper(std::string s) {

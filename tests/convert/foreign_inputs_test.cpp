@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Inputs written by other hands than ours: a BDF with tight glyph boxes, unencoded glyphs and a
-// registry of the font's own, a yaff with comments, properties, tags and character labels, a C header
-// of 128 glyphs in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made
+// registry of the font's own, a BDF whose registry is in its name alone, a yaff with comments,
+// properties, tags and character labels, a C header of 128 glyphs in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made
 // dark on light or in colours.
 #include "convert_support.h"
 
@@ -57,6 +57,18 @@ TEST_F(convert_foreign_inputs, a_bdf_with_tight_boxes_places_each_glyph_by_its_b
              "STARTCHAR x\nENCODING 130\nBBX 8 8 0 -1\nBITMAP\nFF\n00\n00\n00\n00\n00\n00\n01\nENDCHAR\nENDFONT\n");
   ASSERT_EQ(convert("own.bdf out2.fnt").status, 0);
   EXPECT_EQ(drawn(file_bytes("out2.fnt"), 130), "########\n........\n........\n........\n........\n........\n........\n.......#\n");
+}
+
+TEST_F(convert_foreign_inputs, a_bdf_without_properties_takes_its_registry_from_the_font_name) {
+  // A KOI8-R font whose name alone gives its registry: ENCODING 193 is KOI8-R's code 193 and stays
+  // there (read as Unicode it would be U+00C1, which code page 437 has no place for).
+  write_text("koi8.bdf",
+             "STARTFONT 2.1\nFONT -misc-fixed-medium-r-normal--8-80-75-75-c-80-koi8-r\nSIZE 8 75 75\n"
+             "FONTBOUNDINGBOX 8 8 0 -1\nCHARS 1\n"
+             "STARTCHAR a\nENCODING 193\nBBX 8 8 0 -1\nBITMAP\n81\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\nENDFONT\n");
+  const run_result r = convert("koi8.bdf koi8.fnt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(drawn(file_bytes("koi8.fnt"), 193).substr(0, 9), "#......#\n") << r.err;
 }
 
 TEST_F(convert_foreign_inputs, a_yaff_with_comments_properties_tags_and_character_labels_reads_its_glyphs) {
