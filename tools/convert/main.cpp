@@ -338,5 +338,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const std::string& n : r.notes) std::fprintf(stderr, "glyph13-convert: %s\n", n.c_str());
+  if (r.mirrored) {
+    std::fprintf(stderr, "glyph13-convert: %s: its glyphs look mirrored, as a font with bit 7 the leftmost pixel draws "
+                 "them: read it with --from raw --bit-order msb\n", in_name(p.opt).c_str());
+  }
   return 0;
 }
