@@ -216,6 +216,17 @@ bool check_options_used(const parsed& p, format from, format to, report& r) {
 
 // ---- Conversion ----
 
+// The formats that carry a Unicode table, by the format rows: "psf, bdf and yaff".
+std::string table_keepers() {
+  std::vector<std::string> names;
+  for (const format_entry& e : format_table) {
+    if (e.unicode) names.push_back(e.name);
+  }
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
 // The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage
 // none. A font from a format without tables (the editor's own files, ROM dumps, sheets, headers)
 // is the PC's and gets code page 437's; one read without the table its format could carry keeps
@@ -225,7 +236,7 @@ void settle_table(font_data& font, const options& opt, const format_entry& to, r
   const std::string source = opt.input == "-" ? std::string("standard input") : opt.input;
   const std::string lost = source + ": its own Unicode table ";
   if (!to.unicode) {
-    if (own) note(r, lost + "is not kept: " + to.name + " has none (psf and yaff keep it)");
+    if (own) note(r, lost + "is not kept: " + to.name + " has none (" + table_keepers() + " keep it)");
     font.has_unicode = false;
   } else if (opt.table == codepage::none) {
     if (own) note(r, lost + "is dropped for --codepage none");
