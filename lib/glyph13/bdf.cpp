@@ -202,7 +202,8 @@ std::string unquoted(const std::string& line, const std::string& key) {
   return value;
 }
 
-// The registry field of an XLFD name: -foundry-family-...-registry-encoding.
+// The registry field of an XLFD name, -foundry-family-...-registry-encoding: its 14 fields after
+// the leading '-', the registry the 13th.
 std::string xlfd_registry(const std::string& name) {
   std::vector<std::string> fields;
   std::string field;

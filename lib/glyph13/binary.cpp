@@ -333,6 +333,7 @@ bool read_fnt(const input& in, const options&, font_data& font, report& r) {
   uint8_t bytes[font_file_size] = {};
   std::copy_n(in.bytes.begin(), std::min<size_t>(in.bytes.size(), font_file_size), bytes);
   put_classic_bytes(bytes, font);
+  r.mirrored = looks_mirrored(in);
   return true;
 }
 

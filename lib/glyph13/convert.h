@@ -64,6 +64,7 @@ struct report {
   std::string error;               // the one line that ends the conversion
   std::vector<std::string> notes;  // what was dropped or changed on the way
   fit_hint hint = fit_hint::none;  // with error: what would have made the font fit
+  bool mirrored = false;           // the glyphs read look mirrored: bit 7 the leftmost pixel would fit them
 };
 
 bool fail(report& r, const std::string& text);  // sets the error; returns false
@@ -224,6 +225,9 @@ std::vector<std::string> machine_names();  // the machines --machine names, in t
 // Prints the interpretations of a headerless blob that could be an 8x8 font, and the best one's
 // options; false when none looks like a font.
 bool probe(const input& in, std::string& text);
+// Whether the 8x8 glyphs of a file of rows, glyph 0 at its start, look like letters only when bit 7
+// is read as the leftmost pixel.
+bool looks_mirrored(const input& in);
 
 // ---- Text lines ---------------------------------------------------------------------------------
 

@@ -273,6 +273,14 @@ std::vector<candidate> best_candidates(const input& in, const std::vector<refere
 
 }  // namespace
 
+bool looks_mirrored(const input& in) {
+  if (in.bytes.size() < 8 * end_of_ascii) return false;
+  const std::vector<reference> refs = reference_letters();
+  const double as_ours = score(in, 0, {byte_run::row, bit_order::lsb}, refs);
+  const double mirrored = score(in, 0, {byte_run::row, bit_order::msb}, refs);
+  return mirrored >= least_score && mirrored > as_ours + least_score / 3;
+}
+
 bool probe(const input& in, std::string& text) {
   char line[160];
   if (in.bytes.size() < 8 * (end_of_ascii - first_printable)) {

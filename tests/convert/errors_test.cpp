@@ -189,7 +189,7 @@ TEST_F(convert_errors, what_a_format_cannot_hold_is_said_and_the_conversion_goes
       {"long.fnt out.psf", "long.fnt: the 52 bytes after the first 2048 are not read"},
       {"long.bin out.fnt --count 256", "long.bin: the 52 bytes after the glyphs are not read"},
       {"/usr/share/consolefonts/Uni2-VGA8.psf.gz out.png",
-       "/usr/share/consolefonts/Uni2-VGA8.psf.gz: its own Unicode table is not kept: png has none (psf and yaff keep it)"},
+       "/usr/share/consolefonts/Uni2-VGA8.psf.gz: its own Unicode table is not kept: png has none (psf, bdf and yaff keep it)"},
       {"/usr/share/consolefonts/Uni2-VGA8.psf.gz out.fnt",
        "/usr/share/consolefonts/Uni2-VGA8.psf.gz: 256 glyphs with ink fall past code 255 and are dropped"},
       {"tall.f16 out.fnt --rows 8 --cut 4", "tall.f16: kept rows 4 to 11 of the 8x16 glyphs; the ink in the other rows is dropped"},

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Inputs written by other hands than ours: a BDF with tight glyph boxes, unencoded glyphs and a
-// registry of the font's own, a yaff with comments, properties, tags and character labels, a C header
-// of 128 glyphs in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made
-// dark on light or in colours.
+// registry of the font's own, a BDF whose registry is in its name alone, a DOS .fnt of bit 7
+// leftmost, a yaff with comments, properties, tags and character labels, a C header of 128 glyphs
+// in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made dark on light
+// or in colours.
 #include "convert_support.h"
 
 using namespace convert_test;
@@ -57,6 +58,38 @@ TEST_F(convert_foreign_inputs, a_bdf_with_tight_boxes_places_each_glyph_by_its_b
              "STARTCHAR x\nENCODING 130\nBBX 8 8 0 -1\nBITMAP\nFF\n00\n00\n00\n00\n00\n00\n01\nENDCHAR\nENDFONT\n");
   ASSERT_EQ(convert("own.bdf out2.fnt").status, 0);
   EXPECT_EQ(drawn(file_bytes("out2.fnt"), 130), "########\n........\n........\n........\n........\n........\n........\n.......#\n");
+}
+
+TEST_F(convert_foreign_inputs, a_bdf_without_properties_takes_its_registry_from_the_font_name) {
+  // A KOI8-R font whose name alone gives its registry: ENCODING 193 is KOI8-R's code 193 and stays
+  // there (read as Unicode it would be U+00C1, which code page 437 has no place for).
+  write_text("koi8.bdf",
+             "STARTFONT 2.1\nFONT -misc-fixed-medium-r-normal--8-80-75-75-c-80-koi8-r\nSIZE 8 75 75\n"
+             "FONTBOUNDINGBOX 8 8 0 -1\nCHARS 1\n"
+             "STARTCHAR a\nENCODING 193\nBBX 8 8 0 -1\nBITMAP\n81\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\nENDFONT\n");
+  const run_result r = convert("koi8.bdf koi8.fnt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(drawn(file_bytes("koi8.fnt"), 193).substr(0, 9), "#......#\n") << r.err;
+}
+
+TEST_F(convert_foreign_inputs, a_dos_fnt_with_bit_7_leftmost_is_read_as_ours_with_a_note_naming_its_reading) {
+  bytes dos = file_bytes(default_font());
+  for (uint8_t& b : dos) {  // bit 7 the leftmost pixel
+    uint8_t mirrored = 0;
+    for (int bit = 0; bit < 8; ++bit) mirrored = static_cast<uint8_t>(mirrored | (b >> bit & 1) << (7 - bit));
+    b = mirrored;
+  }
+  write_bytes("dos.fnt", dos);
+  const run_result r = convert("dos.fnt back.fnt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file_bytes("back.fnt"), dos);  // a .fnt is read as our own 2048 bytes, whatever it looks like
+  EXPECT_NE(r.err.find("dos.fnt: its glyphs look mirrored, as a font with bit 7 the leftmost pixel draws them: "
+                       "read it with --from raw --bit-order msb"), std::string::npos) << r.err;
+  ASSERT_EQ(convert("dos.fnt --from raw --bit-order msb ours.fnt").status, 0);
+  EXPECT_EQ(file_bytes("ours.fnt"), file_bytes(default_font()));
+  // Our own font says nothing of the kind.
+  fs::copy_file(default_font(), "own.fnt");
+  EXPECT_EQ(convert("own.fnt own.psf").err.find("mirrored"), std::string::npos);
 }
 
 TEST_F(convert_foreign_inputs, a_yaff_with_comments_properties_tags_and_character_labels_reads_its_glyphs) {

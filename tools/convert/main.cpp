@@ -233,6 +233,18 @@ bool check_options_used(const parsed& p, format from, format to, report& r) {
 
 // ---- Conversion ----
 
+// The formats that carry a font's own Unicode table, by the format rows: "psf, bdf and yaff". A
+// machine's charset carries a table too, but always the machine's own.
+std::string table_keepers() {
+  std::vector<std::string> names;
+  for (const format_entry& e : format_table) {
+    if (e.unicode && !writes_with(e.f, "--machine") && !reads_with(e.f, "--machine")) names.push_back(e.name);
+  }
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
 // The Unicode table the output gets: the font's own, or code page 437's, or none with --codepage
 // none, or another code page's (its glyphs put in that code page's order). A font from a format without tables (the editor's own files, ROM dumps, sheets, headers)
 // is the PC's and gets code page 437's; one read without the table its format could carry keeps
@@ -245,7 +257,7 @@ void settle_table(font_data& font, const options& opt, const format_entry& to, r
     apply_codepage(font, opt, r);
     if (!to.unicode) font.has_unicode = false;
   } else if (!to.unicode) {
-    if (own) note(r, lost + "is not kept: " + to.name + " has none (psf and yaff keep it)");
+    if (own) note(r, lost + "is not kept: " + to.name + " has none (" + table_keepers() + " keep it)");
     font.has_unicode = false;
   } else if (opt.table == codepage::none) {
     if (own) note(r, lost + "is dropped for --codepage none");
@@ -359,5 +371,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const std::string& n : r.notes) std::fprintf(stderr, "glyph13-convert: %s\n", n.c_str());
+  if (r.mirrored) {
+    std::fprintf(stderr, "glyph13-convert: %s: its glyphs look mirrored, as a font with bit 7 the leftmost pixel draws "
+                 "them: read it with --from raw --bit-order msb\n", in_name(p.opt).c_str());
+  }
   return 0;
 }

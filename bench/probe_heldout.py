@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# How often glyph13-convert --probe names the right reading of a font hidden inside a real program.
+#
+# Each font is stored in each byte layout (rows or columns, either bit order) as 96 glyphs (codes
+# 32-127), 128 (0-127) or 256, over the bytes of a program of /usr/bin at a few places (odd ones
+# among them); the probe's best line is then passed to the converter as it stands. An answer is
+# right when the font read back is the font stored (its other codes empty), wrong when it is not,
+# and none when the probe says nothing is sure (exit 1).
+#
+# Two sets, fixed before the probe was tuned and not changed since:
+#   heldout  the X11 bitmap fonts of at most 8x8 pixels of xfonts-base (misc/), read through
+#            pcf2bdf and our BDF reader; no test of the converter uses them.
+#   tuning   the Debian 8x8 console fonts of console-setup-linux that draw Latin letters, which the
+#            probe's own tests use.
+# The host programs (package: file): coreutils /usr/bin/ls, bash /usr/bin/bash, findutils
+# /usr/bin/find, diffutils /usr/bin/diff, gzip /usr/bin/gzip, tar /usr/bin/tar.
+#
+# Usage: probe_heldout.py [--set heldout|tuning] [--build BUILD_DIR] [--jobs N] [--show-wrong]
+# Needs: xfonts-base, pcf2bdf, console-setup-linux (all in the Makefile's test packages).
+import argparse
+import concurrent.futures
+import glob
+import gzip
+import os
+import subprocess
+import sys
+import tempfile
+
+HOSTS = ["/usr/bin/ls", "/usr/bin/bash", "/usr/bin/find", "/usr/bin/diff", "/usr/bin/gzip", "/usr/bin/tar"]
+PLACES = [0.1, 0.55]  # where in each host the font goes, as a share of its size (then made odd)
+LAYOUTS = [["--bit-order", "msb"], ["--bit-order", "lsb"],
+           ["--layout", "column", "--bit-order", "lsb"], ["--layout", "column", "--bit-order", "msb"]]
+SETS = [(96, 32), (128, 0), (256, 0)]  # glyph count, first code
+
+
+def heldout_fonts():
+    """(name, BDF text, rows) of every xfonts-base misc font of at most 8x8 pixels."""
+    fonts = []
+    for path in sorted(glob.glob("/usr/share/fonts/X11/misc/*.pcf.gz")):
+        with gzip.open(path) as f:
+            bdf = subprocess.run(["pcf2bdf"], input=f.read(), capture_output=True).stdout
+        for line in bdf.split(b"\n"):
+            if line.startswith(b"FONTBOUNDINGBOX"):
+                w, h = int(line.split()[1]), int(line.split()[2])
+                if w <= 8 and h <= 8:
+                    fonts.append((os.path.basename(path), bdf, h, ".bdf"))
+                break
+    return fonts
+
+
+def tuning_fonts():
+    """(name, PSF bytes, rows) of the Debian 8x8 console fonts that draw Latin letters."""
+    fonts = []
+    for path in sorted(glob.glob("/usr/share/consolefonts/*.psf.gz")):
+        name = os.path.basename(path)
+        if name.startswith("brl-"):
+            continue
+        with gzip.open(path) as f:
+            data = f.read()
+        if len(data) > 4 and data[0:2] == b"\x36\x04" and data[3] == 8:
+            fonts.append((name, data, 8, ".psf"))
+    return fonts
+
+
+def run(convert, *args):
+    return subprocess.run([convert, *args], capture_output=True, text=True)
+
+
+def prepare(convert, work, font):
+    """The font as our 8x8 fnt, and its bytes in each layout: None when the converter refuses it."""
+    name, data, rows, ext = font
+    source = os.path.join(work, name + ext)
+    with open(source, "wb") as f:
+        f.write(data)
+    fnt = os.path.join(work, name + ".fnt")
+    if run(convert, source, fnt).returncode != 0:
+        return None
+    stored = []
+    for i, layout in enumerate(LAYOUTS):
+        raw = os.path.join(work, "%s.%d.raw" % (name, i))
+        run(convert, fnt, raw, "--to", "raw", *layout)
+        with open(raw, "rb") as f:
+            stored.append(f.read())
+    with open(fnt, "rb") as f:
+        return f.read(), stored
+
+
+def one_case(convert, work, case):
+    """'right', 'wrong' or 'none', and the probe's best line."""
+    index, fnt, raw, host, place, count, first = case
+    with open(host, "rb") as f:
+        body = bytearray(f.read())
+    at = int(len(body) * place) | 1
+    part = raw[8 * first:8 * (first + count)]
+    body[at:at + len(part)] = part
+    blob = os.path.join(work, "blob%d.bin" % index)
+    with open(blob, "wb") as f:
+        f.write(body)
+    probed = run(convert, "--probe", blob)
+    best = [l for l in probed.stdout.split("\n") if l.startswith("best: ")]
+    line = best[-1] if best else "(no best line)"
+    if probed.returncode != 0:
+        os.remove(blob)
+        return "none", line
+    out = os.path.join(work, "out%d.fnt" % index)
+    read = run(convert, blob, out, *line[len("best: "):].split())
+    expected = bytes(8 * first) + fnt[8 * first:8 * (first + count)] + bytes(2048 - 8 * (first + count))
+    got = b""
+    if read.returncode == 0:
+        with open(out, "rb") as f:
+            got = f.read()
+        os.remove(out)
+    os.remove(blob)
+    return ("right" if got == expected else "wrong"), line
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--set", default="heldout", choices=["heldout", "tuning"])
+    parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--show-wrong", action="store_true")
+    args = parser.parse_args()
+    convert = os.path.join(os.path.abspath(args.build), "tools", "convert", "glyph13-convert")
+    fonts = heldout_fonts() if args.set == "heldout" else tuning_fonts()
+    if not fonts:
+        sys.exit("no fonts: install xfonts-base, pcf2bdf and console-setup-linux")
+    with tempfile.TemporaryDirectory() as work:
+        cases, labels = [], []
+        for font in fonts:
+            prepared = prepare(convert, work, font)
+            if prepared is None:
+                continue
+            fnt, stored = prepared
+            for li, raw in enumerate(stored):
+                for host in HOSTS:
+                    for place in PLACES:
+                        for count, first in SETS:
+                            cases.append((len(cases), fnt, raw, host, place, count, first))
+                            labels.append((font[0], font[2], " ".join(LAYOUTS[li]), host, place, count))
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            results = list(pool.map(lambda c: one_case(convert, work, c), cases))
+    totals = {}
+    for label, (verdict, line) in zip(labels, results):
+        group = "8-row fonts" if label[1] == 8 else "fonts of fewer rows"
+        for key in (group, "all"):
+            totals.setdefault(key, {"right": 0, "wrong": 0, "none": 0})[verdict] += 1
+        if args.show_wrong and verdict == "wrong":
+            print("wrong:", *label, line)
+    print("%s set: %d fonts, %d blobs" % (args.set, len(fonts), len(cases)))
+    for key, t in totals.items():
+        n = sum(t.values())
+        print("  %-20s %5d blobs: right %5d (%.1f%%), wrong %d, no answer %d"
+              % (key, n, t["right"], 100.0 * t["right"] / n, t["wrong"], t["none"]))
+    sys.exit(0 if totals["all"]["wrong"] == 0 else 1)
+
+
+if __name__ == "__main__":
+    main()
