@@ -37,17 +37,18 @@ inline void put_u32(bytes& b, unsigned v) {
 
 inline uint8_t glyph_row_of(int k, int r) { return static_cast<uint8_t>(k * 7 + r * 31 + (k >> 8)); }
 
-// A PSF1 or PSF2 of count glyphs of 8x8 with a Unicode table: glyph k is U+0400 + k.
-inline bytes psf_font(bool psf2, int count) {
+// A PSF1 or PSF2 of count glyphs of 8 x height with a Unicode table: glyph k is U+0400 + k.
+inline bytes psf_font(bool psf2, int count, int height = 8) {
   bytes b;
+  const unsigned rows = static_cast<unsigned>(height);
   if (psf2) {
     b = {0x72, 0xB5, 0x4A, 0x86};
-    for (unsigned field : {0u, 32u, 1u, static_cast<unsigned>(count), 8u, 8u, 8u}) put_u32(b, field);
+    for (unsigned field : {0u, 32u, 1u, static_cast<unsigned>(count), rows, rows, 8u}) put_u32(b, field);
   } else {
-    b = {0x36, 0x04, static_cast<uint8_t>(count == 512 ? 0x03 : 0x02), 8};
+    b = {0x36, 0x04, static_cast<uint8_t>(count == 512 ? 0x03 : 0x02), static_cast<uint8_t>(height)};
   }
   for (int k = 0; k < count; ++k) {
-    for (int r = 0; r < 8; ++r) b.push_back(glyph_row_of(k, r));
+    for (int r = 0; r < height; ++r) b.push_back(glyph_row_of(k, r));
   }
   for (int k = 0; k < count; ++k) {
     const unsigned u = 0x400 + k;
@@ -99,12 +100,14 @@ inline bytes gzip_of(const bytes& data) {
   return out;
 }
 
-// The fonts a soak opens by name, in turn.
+// The fonts a soak opens by name, in turn: 8x8 ones that the classic table holds, and 8x16 ones
+// of 256 and 512 glyphs that the extended mode edits in a store of their own size.
 inline std::vector<fixture> fixtures() {
   return {{"p1-256.psf", psf_font(false, 256)}, {"p1-512.psf", psf_font(false, 512)},
           {"p2-256.psf", psf_font(true, 256)},  {"p2-512.psf", psf_font(true, 512)},
           {"p2-512.psf.gz", gzip_of(psf_font(true, 512))}, {"table.bdf", bdf_font(true)},
-          {"codes.bdf", bdf_font(false)}};
+          {"codes.bdf", bdf_font(false)}, {"tall-p1-256.psf", psf_font(false, 256, 16)},
+          {"tall-p2-512.psf", psf_font(true, 512, 16)}};
 }
 
 inline bool packed(const bytes& b) { return b.size() >= 2 && b[0] == 0x1F && b[1] == 0x8B; }
