@@ -336,6 +336,9 @@ TEST_F(safe_save, the_replay_runner_short_of_memory_says_so_in_one_line) {
       execl(GLYPH13_REPLAY, GLYPH13_REPLAY, "script.txt", "--out", "out", static_cast<char*>(nullptr));
       _exit(127);
     });
+    // Just past the limits where the loader cannot map the program at all (status 127), the loader
+    // itself may die mapping it, before any code of ours runs and with nothing said.
+    if (!WIFEXITED(r.status) && runs == 0 && r.text.empty()) continue;
     ASSERT_TRUE(WIFEXITED(r.status)) << kib << " KiB: " << r.text;
     if (WEXITSTATUS(r.status) == 127) continue;  // the loader could not map the program at all
     ++runs;
