@@ -4,8 +4,8 @@
 // pointer becomes mouse positions; the font and palette live in the browser's persistent
 // storage. The editor's loop stays a loop: every wait (a keystroke, the idle keyboard poll, the
 // retrace) gives the browser its turn through Asyncify, so the page never freezes and an idle tab
-// only wakes once a frame for a short poll. The JavaScript half (canvas, events, waits, storage)
-// is web.js.
+// only wakes for a short poll when there is something to show: input, or the colours' next step.
+// The JavaScript half (canvas, events, waits, storage) is web.js.
 //
 // The editor's files are in a folder of Emscripten's IDBFS, a copy in memory of the browser's
 // storage: the file layer's fsync of a replaced file copies the folder into the storage and waits
@@ -296,12 +296,26 @@ void backend_write_stdout(const char* text, size_t length) { js_write_stdout(tex
 
 bool backend_take_input() { return take_pointer(); }
 
+namespace {
+
+// Milliseconds the idle keyboard poll waits: to the next frame, or, when a whole poll found no
+// input and drew nothing, to the later of the next frame and the program's next step by the clock,
+// since until then every poll would find and draw the same.
+int idle_poll_wait_ms() {
+  const int to_frame = display_ms_to_next_frame(units_now());
+  const bool nothing_drawn = !frame_requested && !picture_changed();
+  return idle_passes >= 1 && nothing_drawn ? std::max(to_frame, ms_to_timed_step()) : to_frame;
+}
+
+}  // namespace
+
 // A wait with no end (getch with nothing in the buffer) comes only when the program has nothing
 // left to do until the next input: it counts as the two idle polls that make the page settled.
 void backend_wait_for_input(bool until_next_frame) {
+  const int wait_ms = until_next_frame ? idle_poll_wait_ms() : -1;
   idle_passes += until_next_frame ? 1 : 2;
   request_present();
-  js_wait_for_input(until_next_frame ? display_ms_to_next_frame(units_now()) : -1);
+  js_wait_for_input(wait_ms);
 }
 
 void ftime(timeb* reading) { read_wall_clock(reading); }
