@@ -41,6 +41,16 @@ void upload_colors(uint8_t first, uint16_t count) {
   palette_flag = 0;
 }
 
+// Moves the four colours from start on one place down, the first to the end, and loads them.
+void step_colors(uint8_t start) {
+  max_palette_timer = palette_timer + cycle_period;  // missed steps are not made up
+  uint8_t* block = palette + 3 * start;
+  uint8_t first[3] = {block[0], block[1], block[2]};
+  std::memmove(block, block + 3, 9);
+  std::memcpy(block + 9, first, 3);
+  upload_colors(start, 4);
+}
+
 }  // namespace
 
 uint8_t read_palette(const char* filename) {
@@ -70,13 +80,8 @@ void palette_switch(uint8_t start) {
   old_palette_timer = milliseconds(time_pointer);
   ftime(&time_pointer);
   palette_timer += milliseconds(time_pointer) - old_palette_timer;
-  if (palette_timer < max_palette_timer) return;
-  max_palette_timer = palette_timer + cycle_period;  // missed steps are not made up
-  uint8_t* block = palette + 3 * start;
-  uint8_t first[3] = {block[0], block[1], block[2]};
-  std::memmove(block, block + 3, 9);
-  std::memcpy(block + 9, first, 3);
-  upload_colors(start, 4);
+  if (palette_timer >= max_palette_timer) step_colors(start);
+  clock_step_due_in(palette_timer < max_palette_timer ? max_palette_timer - palette_timer : 0);
 }
 
 void adjust_palette(uint8_t shift) {

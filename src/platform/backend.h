@@ -83,3 +83,5 @@ void backend_wait_for_input(bool until_next_frame);  // shows the picture and wa
 
 // The clock, as platform.h declares it for the editor.
 void ftime(timeb* reading);  // the wall clock, or the backend's own clock
+int ms_to_timed_step();       // milliseconds of the wall clock to the step clock_step_due_in last
+                              // announced (0 when it is due, -1 when none was)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -163,9 +164,27 @@ void enable_interrupts() {
   deliver_mouse_events();  // events that came while interrupts were masked
 }
 
-void read_wall_clock(timeb* reading) {
+namespace {
+
+int64_t timed_step_due = -1;  // the wall clock's milliseconds of the program's next step by the clock
+
+// The wall clock in milliseconds since 1970.
+int64_t wall_clock_ms() {
   const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
+}
+
+}  // namespace
+
+void clock_step_due_in(uint32_t ms) { timed_step_due = wall_clock_ms() + ms; }
+
+int ms_to_timed_step() {
+  if (timed_step_due < 0) return -1;
+  return static_cast<int>(std::clamp<int64_t>(timed_step_due - wall_clock_ms(), 0, INT32_MAX));
+}
+
+void read_wall_clock(timeb* reading) {
+  const int64_t ms = wall_clock_ms();
   *reading = timeb{};
   reading->time = static_cast<int32_t>(ms / 1000);
   reading->millitm = static_cast<uint16_t>(ms % 1000);

@@ -144,6 +144,8 @@ struct timeb {         // the run-time library's clock record
   int16_t dstflag;     // not used
 };
 void ftime(timeb* reading);  // fills the record with the wall clock
+void clock_step_due_in(uint32_t ms);  // the program's next step by the clock is ms away: a wait for
+                                      // input with nothing to show may sleep until then
 
 // ---- Colour registers, retrace and interrupts ---------------------------------------------------
 

@@ -4,8 +4,8 @@
 // pointer becomes mouse positions; the font and palette live in the browser's persistent
 // storage. The editor's loop stays a loop: every wait (a keystroke, the idle keyboard poll, the
 // retrace) gives the browser its turn through Asyncify, so the page never freezes and an idle tab
-// only wakes once a frame for a short poll. The JavaScript half (canvas, events, waits, storage)
-// is web.js.
+// only wakes for a short poll when there is something to show: input, or the colours' next step.
+// The JavaScript half (canvas, events, waits, storage) is web.js.
 //
 // The editor's files are in a folder of Emscripten's IDBFS, a copy in memory of the browser's
 // storage: the file layer's fsync of a replaced file copies the folder into the storage and waits
@@ -272,6 +272,34 @@ void backend_colors_changed() { colors_dirty = true; }
 void backend_move_pointer(uint16_t, uint16_t) {}
 void backend_mouse_called(const mouse_registers&, const mouse_registers&) {}
 
+namespace {
+
+// True when a keystroke or a pointer button's change waits to be read.
+bool person_waiting() {
+  return keystroke_waiting() || std::any_of(pointer_queue.begin(), pointer_queue.end(),
+                                            [](const pointer_state& s) { return s.buttons != pointer_buttons; });
+}
+
+// Milliseconds until the display reaches the phase (0 or less when it has).
+double ms_to_phase(int64_t phase) {
+  return static_cast<double>(display_phase_start(phase) - units_now()) / (1'000'000 * display_units_per_ns);
+}
+
+// Waits until the display reaches the phase. A retrace awaited while a person's input waits to be
+// read begins at once: the display's clock moves on to it, so that a colour step never holds up
+// the answer to a person by up to a frame.
+void wait_for_phase(int64_t phase) {
+  for (double wait_ms = ms_to_phase(phase); wait_ms > 0; wait_ms = ms_to_phase(phase)) {
+    if (phase % 2 == 1 && person_waiting()) {
+      mode_start_ms -= wait_ms + 1e-6;
+      return;
+    }
+    js_wait_for_input(static_cast<int>(std::ceil(wait_ms)));
+  }
+}
+
+}  // namespace
+
 // A read in the same phase as the previous read sleeps until the display moves on, so each change
 // of the bit is seen exactly once and a wait for the retrace costs no processor time. A timer can
 // wake late, past a whole retrace: the reads then step through the phases they missed, so a wait
@@ -280,9 +308,7 @@ bool backend_retrace_bit() {
   const int64_t now = display_phase_at(units_now());
   if (now > last_read_phase + 2) last_read_phase += (now - last_read_phase - 1) / 2 * 2;
   const int64_t next = last_read_phase + 1;
-  const int64_t wait = display_phase_start(next) - units_now();
-  const double wait_ms = static_cast<double>(wait) / (1'000'000 * display_units_per_ns);
-  if (wait_ms > 0) emscripten_sleep(static_cast<unsigned>(std::ceil(wait_ms)));
+  wait_for_phase(next);
   last_read_phase = next;
   const bool retrace = next % 2 == 1;
   if (retrace && display_open) {
@@ -296,12 +322,30 @@ void backend_write_stdout(const char* text, size_t length) { js_write_stdout(tex
 
 bool backend_take_input() { return take_pointer(); }
 
+namespace {
+
+// Milliseconds the idle keyboard poll waits: to the next frame, or, when a whole poll found no
+// input and drew nothing, to the later of the next frame and the program's next step by the clock,
+// since until then every poll would find and draw the same.
+int idle_poll_wait_ms() {
+  const int to_frame = display_ms_to_next_frame(units_now());
+  const bool nothing_drawn = !frame_requested && !picture_changed();
+  return idle_passes >= 1 && nothing_drawn ? std::max(to_frame, ms_to_timed_step()) : to_frame;
+}
+
+}  // namespace
+
 // A wait with no end (getch with nothing in the buffer) comes only when the program has nothing
 // left to do until the next input: it counts as the two idle polls that make the page settled.
+// The answer to an input goes to the canvas at once, in time for the browser's next frame; other
+// changes wait for an animation frame.
 void backend_wait_for_input(bool until_next_frame) {
+  const int wait_ms = until_next_frame ? idle_poll_wait_ms() : -1;
+  const bool answering_input = idle_passes == 0;
   idle_passes += until_next_frame ? 1 : 2;
+  if (answering_input && display_open && picture_changed()) show_picture();
   request_present();
-  js_wait_for_input(until_next_frame ? display_ms_to_next_frame(units_now()) : -1);
+  js_wait_for_input(wait_ms);
 }
 
 void ftime(timeb* reading) { read_wall_clock(reading); }

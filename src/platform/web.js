@@ -18,7 +18,8 @@ Module.glyph13 = (() => {
   const storedTimes = {};  // the times of the editor's files as last stored
   let refreshWanted = false;  // another page of the same storage stored files: read them in
   const otherPages = typeof BroadcastChannel === 'function' ? new BroadcastChannel('glyph13-storage') : null;
-  const stats = { uploads: 0, firstUpload: 0, lastUpload: 0 };  // canvas uploads, times from navigation
+  // canvas uploads, times from navigation; the waits of the editor's loop
+  const stats = { uploads: 0, firstUpload: 0, lastUpload: 0, waits: 0 };
 
   function awaken() {
     if (wake) wake();
@@ -176,6 +177,7 @@ Module.glyph13 = (() => {
     },
 
     wait(ms) {
+      stats.waits += 1;
       return new Promise((resolve) => {
         let timer = 0;
         wake = () => {

@@ -277,6 +277,17 @@ async function waitForFile(file) {
   }
 }
 
+test('with no input the editor wakes for the colours\' steps only, not once a frame, and answers a key at once', () =>
+  withEditor(async (page) => {
+    await h.settle(page);
+    const waits = () => page.evaluate(() => editor.module.glyph13.stats.waits);
+    const before = await waits();
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const perSecond = ((await waits()) - before) / 2;
+    assert.ok(perSecond < 20, `${perSecond} waits a second with no input (70 when it polls once a frame)`);
+    await assertStepsShowAsReplayed(page, [['a key after the quiet', [{ keys: [' '] }]]]);
+  }));
+
 test('"Reset to defaults" brings back the default font and palette', () =>
   withEditor(async (page) => {
     await h.perform(page, [{ keys: [' ', 's', 'ArrowRight', ' '] }, { drag: [[140, 190], [140, 150]] }, { keys: ['p'] }]);
