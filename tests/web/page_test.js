@@ -244,6 +244,19 @@ for (const [what, file] of sizedFonts) {
     }));
 }
 
+test('a font wider than the editor holds is refused with the size it has and the size the editor holds, and nothing is kept', () =>
+  withEditor(async (page) => {
+    const wide = path.join(h.tempFolder('wide'), 'wide.bdf');
+    fs.writeFileSync(wide, fs.readFileSync(bdfOf5x8(), 'latin1').replace(/5 8 0 -1/g, '17 8 0 -1').replace(/DWIDTH 5/g, 'DWIDTH 17')
+      .replace(/^(20|50|88|F8|00|F0)$/gm, '$10000'));
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
+    await chooser.accept([wide]);
+    await page.waitForFunction(() => document.getElementById('status').classList.contains('problem'), { timeout: h.timeout });
+    assert.strictEqual(await h.statusText(page), "wide.bdf: the font's cell is 17x8 pixels; glyph13 holds 16x32");
+    assert.strictEqual(await page.evaluate(() => editor.module.FS.analyzePath('/glyph13/wide.bdf').exists), false);
+    await h.assertPageShows(page, h.editorFolder(), [], 'the editor as it was');
+  }));
+
 // What the page's next download gives, { name, bytes }, taken from the link it makes (the
 // browser's own downloads are left out).
 async function catchDownload(page, start) {
