@@ -280,6 +280,8 @@ test('an 8x16 PSF edited in the page and downloaded as psf has the bytes of the 
     await openThroughPage(page, psf);
     const steps = [{ keys: ['.', '.', ...Array(11).fill('ArrowDown'), 'ArrowRight', 'ArrowRight', ' ', 's'] }];
     await h.perform(page, steps);
+    await page.waitForFunction((file) => document.getElementById('status').textContent === `Saved ${file} in this browser.`,
+      { timeout: h.timeout }, name);
     await page.select('#font-format', 'psf');
     const downloaded = await catchDownload(page, () => page.click('#download-font'));
     const folder = folderWithFont(psf);
