@@ -103,10 +103,16 @@ Module.glyph13 = (() => {
     return FS.analyzePath(path).exists ? FS.stat(path).mtime.getTime() : 0;
   }
 
+  // The editor's files: the default ones and the font its arguments name.
+  function editorFiles() {
+    const named = (Module.arguments || []).filter((word) => !word.startsWith('--')).map((name) => name.replace(/^\.\//, ''));
+    return [...new Set([...defaultFiles, ...named])];
+  }
+
   // The editor's files whose times changed since they were last stored, now stored.
   function changedFiles() {
-    const changed = defaultFiles.filter((name) => storedTimes[name] !== fileTime(name));
-    for (const name of defaultFiles) storedTimes[name] = fileTime(name);
+    const changed = editorFiles().filter((name) => storedTimes[name] !== fileTime(name));
+    for (const name of editorFiles()) storedTimes[name] = fileTime(name);
     return changed;
   }
 

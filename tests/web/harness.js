@@ -187,11 +187,11 @@ function editorFolder() {
   return folder;
 }
 
-// Runs the steps through glyph13-replay in folder (mode '--extended' for the extended mode); the
-// frame buffer and the colour registers at the end.
-function replay(folder, steps, mode = null) {
+// Runs the steps through glyph13-replay in folder (mode '--extended' for the extended mode, with
+// the names of files to open after the script); the frame buffer and the colour registers at the end.
+function replay(folder, steps, mode = null, files = []) {
   fs.writeFileSync(path.join(folder, 'script.txt'), [...replayLines(steps), 'passes 3', 'dump end', ''].join('\n'));
-  const args = [...(mode ? [mode] : []), 'script.txt', '--out', 'dumps'];
+  const args = [...(mode ? [mode] : []), 'script.txt', ...files, '--out', 'dumps'];
   execFileSync(paths.replay, args, { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
   const raw = fs.readFileSync(path.join(folder, 'dumps/end.raw'));
   return { screen: raw.subarray(0, 64000), dac: raw.subarray(64000, 64000 + 768) };
@@ -230,8 +230,8 @@ function assertSamePicture(rgba, dump, what) {
   assert.deepStrictEqual(wrong.slice(0, 8), [], `${what}: ${wrong.length} pixels differ from the replay`);
 }
 
-async function assertPageShows(page, folder, steps, what, mode = null) {
-  assertSamePicture(await canvasRGBA(page), replay(folder, steps, mode), what);
+async function assertPageShows(page, folder, steps, what, mode = null, files = []) {
+  assertSamePicture(await canvasRGBA(page), replay(folder, steps, mode, files), what);
 }
 
 function convertNative(input, output, options = []) {

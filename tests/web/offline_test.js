@@ -14,8 +14,17 @@ const debianPsf = '/usr/share/consolefonts/Lat15-VGA8.psf.gz';
 
 const browser = h.browserForFile();
 
-async function storedFont(page) {
-  return Buffer.from(await page.evaluate(() => Array.from(editor.module.FS.readFile('/glyph13/fnt8x8.fnt'))));
+async function storedFont(page, name = 'fnt8x8.fnt') {
+  return Buffer.from(await page.evaluate((file) => Array.from(editor.module.FS.readFile(`/glyph13/${file}`)), name));
+}
+
+// An opened font is kept under its own name and the extended mode starts on it.
+async function assertOpened(page, file) {
+  await page.waitForFunction(() => /kept in this browser under its own name/.test(document.getElementById('status').textContent),
+    { timeout: h.timeout });
+  await h.settle(page);
+  assert.deepStrictEqual(await storedFont(page, path.basename(file)), fs.readFileSync(file));
+  assert.deepStrictEqual(await page.evaluate(() => editor.module.arguments), ['--extended', path.basename(file)]);
 }
 
 test('the page installs: its manifest names the app, its start and its icon, and chromium finds nothing missing', async () => {
@@ -60,9 +69,7 @@ test('after one visit the page starts, opens a file and keeps the saved font wit
     await h.assertPageShows(page, folder, [], 'after the reload with no server');
     const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
     await chooser.accept([debianPsf]);
-    await page.waitForFunction(() => /is now fnt8x8/.test(document.getElementById('status').textContent), { timeout: h.timeout });
-    await h.settle(page);
-    assert.deepStrictEqual(await storedFont(page), h.convertNative(debianPsf, path.join(folder, 'opened.fnt')));
+    await assertOpened(page, debianPsf);
   } finally {
     server.close();
     await context.close();
@@ -80,10 +87,7 @@ test('a font dropped on the picture is opened', async () => {
       stage.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
       stage.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, bytes);
-    await page.waitForFunction(() => /is now fnt8x8/.test(document.getElementById('status').textContent), { timeout: h.timeout });
-    await h.settle(page);
-    const expected = h.convertNative(debianPsf, path.join(h.tempFolder('dropped'), 'fnt8x8.fnt'));
-    assert.deepStrictEqual(await storedFont(page), expected);
+    await assertOpened(page, debianPsf);
   } finally {
     await context.close();
   }

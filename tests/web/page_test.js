@@ -18,12 +18,13 @@ const withEditor = (run, query) => h.withEditor(browser.session, run, query);
 
 // Performs the steps one group after the other, comparing the canvas after each group with a
 // replay of everything so far (from the default files: the page's saves are replayed too).
-async function assertStepsShowAsReplayed(page, groups, mode = null) {
+// The folder (made afresh for each group) holds the files the replay opens (files after the script).
+async function assertStepsShowAsReplayed(page, groups, mode = null, folder = null, files = []) {
   const done = [];
   for (const [what, steps] of groups) {
     await h.perform(page, steps);
     done.push(...steps);
-    await h.assertPageShows(page, h.editorFolder(), done, what, mode);
+    await h.assertPageShows(page, folder ? folder() : h.editorFolder(), done, what, mode, files);
   }
 }
 
@@ -178,21 +179,118 @@ function twoMemberCopy(psf) {
   return file;
 }
 
+// Opens the font file through "Open font…" and waits for the extended mode to run on it.
+async function openThroughPage(page, file) {
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
+  await chooser.accept([file]);
+  await page.waitForFunction(() => /kept in this browser under its own name/.test(document.getElementById('status').textContent),
+    { timeout: h.timeout });
+  await h.settle(page);
+}
+
+// A folder with the default files and the font, for glyph13-replay --extended SCRIPT FONT.
+function folderWithFont(file) {
+  const folder = h.editorFolder();
+  fs.copyFileSync(file, path.join(folder, path.basename(file)));
+  return folder;
+}
+
 for (const [what, file] of [['a Debian PSF', () => debianPsf], ['a PSF of two gzip members', () => twoMemberCopy(debianPsf)]]) {
-  test(`${what} opened through the page gives its glyphs`, () =>
+  test(`${what} opened through the page is kept under its own name and edited in the extended mode`, () =>
     withEditor(async (page) => {
       const psf = file();
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
-      await chooser.accept([psf]);
-      await page.waitForFunction(() => /is now fnt8x8/.test(document.getElementById('status').textContent),
-        { timeout: h.timeout });
-      await h.settle(page);
-      const folder = h.editorFolder();
-      const expected = h.convertNative(psf, path.join(folder, 'fnt8x8.fnt'));
-      assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), expected);
-      await h.assertPageShows(page, folder, [], `after opening ${what}`);
+      const name = path.basename(psf);
+      const classicFont = await storedFile(page, 'fnt8x8.fnt');
+      await openThroughPage(page, psf);
+      assert.deepStrictEqual(await page.evaluate(() => editor.module.arguments), ['--extended', name]);
+      assert.deepStrictEqual(await storedFile(page, name), fs.readFileSync(psf));
+      assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), classicFont, 'the classic mode\'s font changed');
+      await h.assertPageShows(page, folderWithFont(psf), [], `after opening ${what}`, '--extended', [name]);
     }));
 }
+
+// The fonts of other sizes: Debian's 8x16 console font, an 8x16 font of 512 glyphs, and a 5x8 BDF.
+function unpacked(psfGz) {
+  const file = path.join(h.tempFolder('unpacked'), path.basename(psfGz, '.gz'));
+  fs.writeFileSync(file, zlib.gunzipSync(fs.readFileSync(psfGz)));
+  return file;
+}
+
+function bdfOf5x8() {
+  const glyph = (name, code, rows) => `STARTCHAR ${name}\nENCODING ${code}\nSWIDTH 625 0\nDWIDTH 5 0\nBBX 5 8 0 -1\nBITMAP\n${rows.join('\n')}\nENDCHAR\n`;
+  const file = path.join(h.tempFolder('bdf'), 'five.bdf');
+  fs.writeFileSync(file, ['STARTFONT 2.1', 'FONT -tester-five-Medium-R-Normal--8-80-75-75-C-50-ISO10646-1', 'SIZE 8 75 75',
+    'FONTBOUNDINGBOX 5 8 0 -1', 'STARTPROPERTIES 2', 'FONT_ASCENT 7', 'FONT_DESCENT 1', 'ENDPROPERTIES', 'CHARS 2', ''].join('\n') +
+    glyph('A', 65, ['20', '50', '88', 'F8', '88', '88', '00', '00']) + glyph('B', 66, ['F0', '88', 'F0', '88', '88', 'F0', '00', '00']) +
+    'ENDFONT\n');
+  return file;
+}
+
+const sizedFonts = [
+  ['Lat15-Fixed16 (8x16)', () => unpacked('/usr/share/consolefonts/Lat15-Fixed16.psf.gz')],
+  ['Uni2-Terminus16 (8x16, 512 glyphs)', () => unpacked('/usr/share/consolefonts/Uni2-Terminus16.psf.gz')],
+  ['a 5x8 BDF', bdfOf5x8],
+];
+for (const [what, file] of sizedFonts) {
+  test(`${what} opened through the page shows what glyph13-replay --extended shows of it`, () =>
+    withEditor(async (page) => {
+      const font = file();
+      await openThroughPage(page, font);
+      await assertStepsShowAsReplayed(page, [
+        ['as opened', []],
+        ['at the last glyph, a pixel past the eighth row flipped', [{ keys: ['End', ...Array(9).fill('ArrowDown'), ' '] }]],
+        ['a page back', [{ keys: ['PageUp'] }]],
+      ], '--extended', () => folderWithFont(font), [path.basename(font)]);
+    }));
+}
+
+test('a font wider than the editor holds is refused with the size it has and the size the editor holds, and nothing is kept', () =>
+  withEditor(async (page) => {
+    const wide = path.join(h.tempFolder('wide'), 'wide.bdf');
+    fs.writeFileSync(wide, fs.readFileSync(bdfOf5x8(), 'latin1').replace(/5 8 0 -1/g, '17 8 0 -1').replace(/DWIDTH 5/g, 'DWIDTH 17')
+      .replace(/^(20|50|88|F8|00|F0)$/gm, '$10000'));
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: h.timeout }), page.click('#open-font')]);
+    await chooser.accept([wide]);
+    await page.waitForFunction(() => document.getElementById('status').classList.contains('problem'), { timeout: h.timeout });
+    assert.strictEqual(await h.statusText(page), "wide.bdf: the font's cell is 17x8 pixels; glyph13 holds 16x32");
+    assert.strictEqual(await page.evaluate(() => editor.module.FS.analyzePath('/glyph13/wide.bdf').exists), false);
+    await h.assertPageShows(page, h.editorFolder(), [], 'the editor as it was');
+  }));
+
+// What the page's next download gives, { name, bytes }, taken from the link it makes (the
+// browser's own downloads are left out).
+async function catchDownload(page, start) {
+  await page.evaluate(() => {
+    window.caught = new Promise((resolve) => {
+      HTMLAnchorElement.prototype.click = function caughtClick() {
+        fetch(this.href).then((answer) => answer.arrayBuffer())
+          .then((bytes) => resolve({ name: this.download, bytes: Array.from(new Uint8Array(bytes)) }));
+      };
+    });
+  });
+  await start();
+  const { name, bytes } = await page.evaluate(() => window.caught);
+  return { name, bytes: Buffer.from(bytes) };
+}
+
+test('an 8x16 PSF edited in the page and downloaded as psf has the bytes of the desktop\'s save of the same edit', () =>
+  withEditor(async (page) => {
+    const psf = unpacked('/usr/share/consolefonts/Lat15-Fixed16.psf.gz');
+    const name = path.basename(psf);
+    await openThroughPage(page, psf);
+    const steps = [{ keys: ['.', '.', ...Array(11).fill('ArrowDown'), 'ArrowRight', 'ArrowRight', ' ', 's'] }];
+    await h.perform(page, steps);
+    await page.waitForFunction((file) => document.getElementById('status').textContent === `Saved ${file} in this browser.`,
+      { timeout: h.timeout }, name);
+    await page.select('#font-format', 'psf');
+    const downloaded = await catchDownload(page, () => page.click('#download-font'));
+    const folder = folderWithFont(psf);
+    h.replay(folder, steps, '--extended', [name]);
+    const saved = fs.readFileSync(path.join(folder, name));
+    assert.notDeepStrictEqual(saved, fs.readFileSync(psf), 'the desktop\'s save changed nothing');
+    assert.deepStrictEqual(downloaded, { name, bytes: saved });
+  }));
+
 
 // The page's code pages are built by the build machine's iconv: a conversion through one gives the
 // desktop's bytes, for a Cyrillic font put in code page 866's order and for a font given KOI8-R's
