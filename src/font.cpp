@@ -47,22 +47,6 @@ uint8_t finish_named_file(file_stream* file, const char* name) {
 
 namespace {
 
-// A glyph row drawn as eight pixels at once: row_pixels[b] has byte c all ones where bit c of the
-// row byte b is set. The byte at the lowest address is the leftmost pixel, as on every
-// little-endian machine.
-static_assert(std::endian::native == std::endian::little);
-
-constexpr std::array<uint64_t, 256> make_row_pixels() {
-  std::array<uint64_t, 256> rows{};
-  for (int b = 0; b < 256; ++b) {
-    for (int c = 0; c < 8; ++c) {
-      if (b >> c & 1) rows[b] |= uint64_t{0xFF} << (8 * c);
-    }
-  }
-  return rows;
-}
-constexpr std::array<uint64_t, 256> row_pixels = make_row_pixels();
-
 bool drawing_option(uint8_t option) {
   return option == option_inverse || option == option_transparent || option == option_opaque;
 }

@@ -3,6 +3,8 @@
 // strings and decimal numbers into the screen.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +33,20 @@ file_stream* open_named_file(const char* base, const char* extension);
 file_stream* replace_named_file(char (&name)[file_name_size], const char* base, const char* extension);
 // Puts the written file in place of the old one; prints "Unable to write NAME." and returns 0 if it cannot.
 uint8_t finish_named_file(file_stream* file, const char* name);
+
+// A glyph row drawn as eight pixels at once: row_pixels[b] has byte c all ones where bit c of the
+// row byte b is set. The byte at the lowest address is the leftmost pixel, as on every
+// little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+inline constexpr std::array<uint64_t, 256> row_pixels = [] {
+  std::array<uint64_t, 256> rows{};
+  for (int b = 0; b < 256; ++b) {
+    for (int c = 0; c < 8; ++c) {
+      if (b >> c & 1) rows[b] |= uint64_t{0xFF} << (8 * c);
+    }
+  }
+  return rows;
+}();
 
 // Drawing options of put_font, put_string and put_number_i.
 inline constexpr uint8_t option_inverse = 0;      // clear pixels in color, set pixels unchanged

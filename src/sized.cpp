@@ -65,19 +65,6 @@ void fill(const screen_box& b) { _rectangle(fill_interior, b.left, b.top, b.righ
 int map_x(int code) { return map_left + map_pitch_x() * ((code - map_page_first) % map_columns()); }
 int map_y(int code) { return map_pitch_y() * ((code - map_page_first) / map_columns()); }
 
-// pixel_bytes[b]: byte c all ones where bit c of b is set (the little-endian machine's leftmost
-// pixel is the byte at the lowest address).
-constexpr std::array<uint64_t, 256> make_pixel_bytes() {
-  std::array<uint64_t, 256> bytes{};
-  for (int b = 0; b < 256; ++b) {
-    for (int c = 0; c < 8; ++c) {
-      if (b >> c & 1) bytes[b] |= uint64_t{0xFF} << (8 * c);
-    }
-  }
-  return bytes;
-}
-constexpr std::array<uint64_t, 256> pixel_bytes = make_pixel_bytes();
-
 // The glyph of code at its real size in its map cell, eight pixels at a time: with fill_clear the
 // clear pixels in clear_color, else only the set pixels in color. Pixels right of the glyph stay.
 void put_map_glyph(int code, uint8_t color, bool fill_clear, uint8_t clear_color) {
@@ -89,7 +76,7 @@ void put_map_glyph(int code, uint8_t color, bool fill_clear, uint8_t clear_color
     for (int c = 0; c < f.width; c += 8) {
       const int shown = std::min(8, f.width - c);
       const uint64_t inside = shown == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * shown)) - 1;
-      const uint64_t set = pixel_bytes[g[r] >> c & 0xFF] & inside, unset = fill_clear ? inside & ~set : 0;
+      const uint64_t set = row_pixels[g[r] >> c & 0xFF] & inside, unset = fill_clear ? inside & ~set : 0;
       uint64_t pixels;
       std::memcpy(&pixels, at + c, 8);
       pixels = (pixels & ~set & ~unset) | (paint & set) | (clear & unset);
