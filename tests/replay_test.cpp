@@ -19,14 +19,14 @@ class replay : public test::fresh_machine {
 
 TEST_F(replay, unreadable_lines_stop_the_run_with_status_2_naming_the_line) {
   for (const char* line : {"key", "key 256", "key -1", "key 32 1", "key 0", "key 0 300", "mouse 320 0",
-                           "mouse 0 200", "mouse 1 2 3 4", "passes", "passes x", "clock 1.5", "dump",
+                           "mouse 0 200", "mouse 1 2 3 4", "shift", "shift 256", "passes", "passes x", "clock 1.5", "dump",
                            "dump ../escape", "dump .hidden", "dump a/b", "dump a b", "press 1", "KEY 32"}) {
     const test::replay_result r = run("# a comment\n\nkey 32\n" + std::string(line) + "\n");
     EXPECT_EQ(r.status, 2) << line;
     EXPECT_NE(r.output.find("script.txt:4:"), std::string::npos) << line << " -> " << r.output;
     EXPECT_FALSE(fs::exists("out")) << line;  // nothing ran
   }
-  EXPECT_EQ(run("key 32 # toggle\n  passes 0\nmouse 1 2 7\nclock 250\ndump a-b_c.1\n").status, 0);
+  EXPECT_EQ(run("key 32 # toggle\n  passes 0\nmouse 1 2 7\nshift 64\nclock 250\ndump a-b_c.1\n").status, 0);
 }
 
 TEST_F(replay, help_and_version_print_and_succeed) {

@@ -15,11 +15,12 @@
 #include "editor.h"
 #include "extended.h"
 #include "platform/headless.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 
 namespace {
 
-enum class kind { key, extended_key, mouse, passes, clock, dump };
+enum class kind { key, extended_key, mouse, shift, passes, clock, dump };
 
 struct command {
   kind what;
@@ -81,6 +82,9 @@ bool parse_line(const std::string& line, command& out) {
       ok = read_number(button_word, 65535, v[2]);
     }
     out.what = kind::mouse;
+  } else if (verb == "shift") {
+    ok = read_number(words, 255, v[0]);
+    out.what = kind::shift;
   } else if (verb == "passes") {
     ok = read_number(words, 4294967295ul, v[0]);
     out.what = kind::passes;
@@ -142,11 +146,13 @@ std::vector<uint8_t> raw_picture() {
 
 // ---- Running the script ----
 
-// Carries out a mouse, clock or dump line.
+// Carries out a mouse, shift, clock or dump line.
 void carry_out(const command& c) {
   if (c.what == kind::mouse) {
     headless_set_pointer(static_cast<uint16_t>(c.value[0]), static_cast<uint16_t>(c.value[1]),
                          static_cast<uint16_t>(c.value[2]));
+  } else if (c.what == kind::shift) {
+    keyboard_set_shift_state(static_cast<uint8_t>(c.value[0]));
   } else if (c.what == kind::clock) {
     headless_advance_clock(static_cast<uint32_t>(c.value[0]));
   } else if (c.what == kind::dump) {
