@@ -132,21 +132,23 @@ bool reread(document& d, kind k, std::string& message) {
   return read;
 }
 
-// The part of the document's font the editor edits: its size, its first max_edit_glyphs glyphs and
-// their Unicode values.
+// The part of the document's font the editor edits: its size, its properties, its first
+// max_edit_glyphs glyphs and their Unicode values.
 void give_edited_part(const font_data& font, font_data& edited) {
   const long count = std::min<long>(glyph_total(font), max_edit_glyphs);
   edited.width = font.width;
   edited.height = font.height;
   edited.has_unicode = font.has_unicode;
+  edited.properties = font.properties;
   edited.glyphs.assign(font.glyphs.begin(), font.glyphs.begin() + count);
   edited.unicode.assign(font.unicode.begin(), font.unicode.begin() + count);
 }
 
-// The edited part back into the document's font; the glyphs past it stay.
+// The edited part back into the document's font (its properties too); the glyphs past it stay.
 void take_edited_part(const font_data& edited, font_data& font) {
   std::copy(edited.glyphs.begin(), edited.glyphs.end(), font.glyphs.begin());
   std::copy(edited.unicode.begin(), edited.unicode.end(), font.unicode.begin());
+  font.properties = edited.properties;
 }
 
 }  // namespace
@@ -182,6 +184,11 @@ std::string font_save_target() {
 }
 
 bool font_document_is_fnt() { return font_document().f == format::fnt; }
+
+std::string font_document_format() {
+  const document& d = font_document();
+  return d.f == format::unknown ? "" : entry_of(d.f).name;
+}
 
 bool font_document_table_moves() { return font_document().f == format::psf && font_document().font.has_unicode; }
 

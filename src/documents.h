@@ -25,6 +25,7 @@ std::string font_save_target();           // the file the next save writes: the 
 // inserting and deleting glyphs moves it with them. In the other formats a code is a character.
 bool font_document_table_moves();
 bool font_document_is_fnt();  // the font's file is a .fnt of the classic editor's
+std::string font_document_format();  // the name of the font file's format ("bdf", "yaff"); "" without one
 // A font of count blank glyphs of width x height in the format name's ending gives, to be written
 // as name at its first save; false, with a message, when the file is there already or its name
 // gives no font format. A PSF is PSF1 for width 8 and 256 or 512 glyphs, else PSF2; 256 glyphs get

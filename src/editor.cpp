@@ -569,6 +569,8 @@ int button_at(uint16_t mx, uint16_t my) {
 
 bool in_grid(uint16_t mx, uint16_t my) { return mx < grid_size && my < grid_size; }
 
+screen_box slider_box(int k) { return slider_bar(k); }
+
 int grid_column_at(uint16_t mx) { return mx / grid_pitch; }
 int grid_row_at(uint16_t my) { return my / grid_pitch; }
 

@@ -50,6 +50,9 @@ int grid_column_at(uint16_t mx);              // grid column under pointer colum
 int grid_row_at(uint16_t my);                 // grid row under pointer row my (in the grid)
 uint8_t character_at(uint16_t mx, uint16_t my);  // the character under a pointer in the character map
 uint8_t color_at(uint16_t mx, uint16_t my);      // the colour under a pointer in the colour map
+// Slider k's bar (0 red, 1 green, 2 blue) at its highest value, 63: value v fills it from its
+// bottom row up to row bottom - v.
+screen_box slider_box(int k);
 
 void set_screen();  // enters the graphics mode and draws the editor's fixed layout
 

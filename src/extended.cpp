@@ -9,14 +9,17 @@
 #include <string>
 
 #include "documents.h"
+#include "drawing_tools.h"
 #include "editor.h"
 #include "font.h"
 #include "glyph13/console_font.h"
+#include "guides.h"
 #include "history.h"
 #include "mouse.h"
 #include "palette.h"
 #include "platform/platform.h"
 #include "sized.h"
+#include "sliders.h"
 #include "store_history.h"
 
 using gfxlib::_rectangle;
@@ -632,6 +635,15 @@ void load_palette() {
   set_palette();
 }
 
+// F3, F4, F5: a guide at the cursor's row (guides.h), or the reason it cannot stand there.
+void put_guide_at_cursor(guide g) {
+  std::string message;
+  if (!set_guide(g, y, message)) say(message);
+}
+void set_baseline() { put_guide_at_cursor(guide::baseline); }
+void set_cap_height() { put_guide_at_cursor(guide::cap_height); }
+void set_x_height() { put_guide_at_cursor(guide::x_height); }
+
 using enum command_kind;
 
 // Every row of the help page, in its order. The classic editor runs the keys whose binding names
@@ -660,6 +672,11 @@ constexpr command_row commands[] = {
       {extended_key(scan_ctrl_down), shift_glyph_down},
       {extended_key(scan_ctrl_left), shift_glyph_left},
       {extended_key(scan_ctrl_right), shift_glyph_right}}},
+    {mode_key, "guides", "F3 F4 F5", "baseline, cap, x-height", "F3, F4, F5",
+     "put the baseline under the cursor's row, the cap height or the x-height over it: guide lines in the grid, "
+     "saved with a BDF or yaff font",
+     {{extended_key(scan_f1 + 2), set_baseline}, {extended_key(scan_f1 + 3), set_cap_height},
+      {extended_key(scan_f1 + 4), set_x_height}}},
     {mode_key, "clipboard", "Ctrl+C, V", "copy, paste the character", "Ctrl+C, Ctrl+V",
      "copy the character to the clipboard, paste the clipboard into the current character",
      {{{key_copy}, copy_glyph}, {{key_paste}, paste_glyph}}},
@@ -677,8 +694,12 @@ constexpr command_row commands[] = {
     {window, "full screen", "Alt+Enter", "window or full screen", nullptr, nullptr},
     {mouse, "pixel click", "click grid", "flip a pixel once", nullptr, nullptr},
     {mouse, "stroke", "drag grid", "paint with the first value", nullptr, nullptr},
+    {mouse, "paper", "right drag", "clear the cells it crosses", nullptr, nullptr},
+    {mouse, "line", "Shift+drag", "straight line from press", nullptr, nullptr},
+    {mouse, "rectangle", "Ctrl+drag", "rectangle; +Shift: filled", nullptr, nullptr},
+    {mouse, "fill", "Alt+click", "fill the area clicked", nullptr, nullptr},
     {mouse, "pick", "click map", "pick a character, colour", nullptr, nullptr},
-    {mouse, "slider", "drag slider", "set red, green or blue", nullptr, nullptr},
+    {mouse, "slider", "drag slider", "set red, green, blue 0-63", nullptr, nullptr},
     {mouse, "buttons", "buttons", "as s, l, p and g", nullptr, nullptr},
 };
 
@@ -723,47 +744,72 @@ void run_key() {
 bool leave_chosen() { return leaving; }
 
 // ---- The mouse ----
-// What a press does is chosen where it starts: on the grid a stroke, on a button the button once,
-// elsewhere the classic command on every pass (picks in the maps, the sliders) except over the
-// grid and the buttons. A release ends it; what changed from press to release is one step.
+// What a press does is chosen where it starts: on the grid a drawing tool (drawing_tools.h, by the
+// shift keys held), on a button the button once, on a slider the slider while it is held,
+// elsewhere the classic command on every pass (picks in the maps) except over the grid and the
+// buttons. The left button draws ink (a plain stroke the first cell's new value),
+// the right one paper; the right button does nothing off the grid. A release ends the press; what
+// changed from press to release is one step.
 
-enum class gesture { none, stroke, button, follow };
+enum class gesture { none, drawing, button, slider, follow, idle };
 gesture held = gesture::none;
-int stroke_column = 0, stroke_row = 0;  // the grid cell the stroke is on
-bool stroke_sets = false;               // the stroke sets pixels, else it clears them
+drawing_tool tool = drawing_tool::stroke;  // what the drawing draws
+glyph_cell press_cell{};                   // the grid cell of the press
+glyph_cell stroke_cell{};                  // the grid cell a stroke is on
+glyph13::glyph glyph_at_press{};           // the glyph as the press found it: a shape is drawn on it
+bool drawing_ink = false;                  // the drawing sets pixels, else it clears them
+int held_slider = -1;                      // the slider a press on a slider holds
 
 // The pointer is on one of the current glyph's cells in the grid, and which.
 bool on_glyph_cell(uint16_t mx, uint16_t my) { return sized ? in_store_grid(mx, my) : in_grid(mx, my); }
 int cell_column_at(uint16_t mx) { return sized ? store_column_at(mx) : grid_column_at(mx); }
 int cell_row_at(uint16_t my) { return sized ? store_row_at(my) : grid_row_at(my); }
-int cell_columns() { return sized ? store().width : glyph_rows; }  // the glyph's columns on the grid
-int cell_rows() { return sized ? store().height : glyph_rows; }     // and its rows
+glyph_cell pointer_cell() { return {cell_column_at(mouse_x), cell_row_at(mouse_y)}; }
+// The cell under the pointer, or the glyph's cell nearest it when it is past the glyph's edge.
+glyph_cell pointer_cell_in_glyph() {
+  const glyph_cell c = pointer_cell();
+  return {std::min(c.column, glyph_width() - 1), std::min(c.row, glyph_height() - 1)};
+}
 
-void set_grid_pixel(int column, int row) { set_pixel(column, row, stroke_sets); }
+// The tool's shape from the press to cell, on the glyph as the press found it.
+void draw_shape(glyph_cell cell) {
+  glyph13::glyph g = glyph_at_press;
+  switch (tool) {
+    case drawing_tool::line: draw_line(g, press_cell, cell, drawing_ink); break;
+    case drawing_tool::outline_rectangle: draw_rectangle(g, press_cell, cell, false, drawing_ink); break;
+    case drawing_tool::filled_rectangle: draw_rectangle(g, press_cell, cell, true, drawing_ink); break;
+    case drawing_tool::fill: flood_fill(g, glyph_width(), glyph_height(), press_cell, drawing_ink); break;
+    case drawing_tool::stroke: put_cell(g, press_cell, drawing_ink); break;
+  }
+  put_current_glyph(g);
+}
 
-void start_stroke() {
-  stroke_column = cell_column_at(mouse_x);
-  stroke_row = cell_row_at(mouse_y);
-  stroke_sets = !pixel_of(current_glyph(), stroke_column, stroke_row);
-  set_grid_pixel(stroke_column, stroke_row);
+void start_drawing() {
+  tool = tool_for_shift_state(bios_shift_state());
+  press_cell = stroke_cell = pointer_cell();
+  glyph_at_press = current_glyph();
+  drawing_ink = mouse_1 != 0 && (tool != drawing_tool::stroke || !cell_is_set(glyph_at_press, press_cell));
+  draw_shape(press_cell);
   refresh_picture(current_font, current_color);
 }
 
-// Every cell on the line from the stroke's cell to the one under the pointer, so a quick drag
-// leaves no gaps; a pointer past the grid's edge paints the line up to that edge, where the stroke
-// then stands.
+// A stroke paints every cell on the line from its cell to the one under the pointer, so a quick
+// drag leaves no gaps; a pointer past the grid's edge paints the line up to that edge, where the
+// stroke then stands.
 void continue_stroke() {
-  const int column = cell_column_at(mouse_x), row = cell_row_at(mouse_y);
-  const int from_column = stroke_column, from_row = stroke_row;
-  const int dc = column - from_column, dr = row - from_row;
-  const int steps = std::max(std::abs(dc), std::abs(dr));
-  for (int i = 1; i <= steps; ++i) {
-    const int c = from_column + (2 * dc * i + (dc < 0 ? -steps : steps)) / (2 * steps);
-    const int r = from_row + (2 * dr * i + (dr < 0 ? -steps : steps)) / (2 * steps);
-    if (c >= cell_columns() || r >= cell_rows()) break;  // past the glyph's last column or row
-    set_grid_pixel(c, r);
-    stroke_column = c;
-    stroke_row = r;
+  for (glyph_cell c : line_cells(stroke_cell, pointer_cell())) {
+    if (c.column >= glyph_width() || c.row >= glyph_height()) break;  // past the glyph's last column or row
+    set_pixel(c.column, c.row, drawing_ink);
+    stroke_cell = c;
+  }
+}
+
+// A line or a rectangle follows the pointer from the press; a fill is done at the press.
+void continue_drawing() {
+  if (tool == drawing_tool::stroke) {
+    continue_stroke();
+  } else if (tool != drawing_tool::fill) {
+    draw_shape(pointer_cell_in_glyph());
   }
   refresh_picture(current_font, current_color);
 }
@@ -778,14 +824,22 @@ void press_button() {
   }
 }
 
+void follow_slider() { slide_to(held_slider, mouse_y); }
+
 // A press on the grid's square past the glyph's cells is held as a press on no button.
 void start_gesture() {
+  held_slider = slider_under(mouse_x, mouse_y);
   if (on_glyph_cell(mouse_x, mouse_y)) {
-    held = gesture::stroke;
-    run_mouse_action(start_stroke);
+    held = gesture::drawing;
+    run_mouse_action(start_drawing);
+  } else if (mouse_1 == 0) {
+    held = gesture::idle;
   } else if (in_grid(mouse_x, mouse_y) || button_at(mouse_x, mouse_y) >= 0) {
     held = gesture::button;
     run_mouse_action(press_button);
+  } else if (held_slider >= 0) {
+    held = gesture::slider;
+    follow_slider();
   } else {
     held = gesture::follow;
     run_mouse_command();
@@ -793,15 +847,40 @@ void start_gesture() {
 }
 
 void continue_gesture() {
-  if (held == gesture::stroke) {
-    run_mouse_action(continue_stroke);
+  if (held == gesture::drawing) {
+    run_mouse_action(continue_drawing);
+  } else if (held == gesture::slider) {
+    follow_slider();
   } else if (held == gesture::follow && !in_grid(mouse_x, mouse_y) && button_at(mouse_x, mouse_y) < 0) {
     run_mouse_command();
   }
 }
 
+// x: and y: show the cell under the pointer while it is on the glyph's cells, else the cursor's.
+void put_pointer_cell() {
+  if (!on_glyph_cell(mouse_x, mouse_y)) {
+    update_status();
+    return;
+  }
+  const int16_t cursor_x = x, cursor_y = y;
+  x = static_cast<int16_t>(cell_column_at(mouse_x));
+  y = static_cast<int16_t>(cell_row_at(mouse_y));
+  update_status();
+  x = cursor_x;
+  y = cursor_y;
+}
+
+// What the extended mode draws over the views on every turn and pass: the unsaved marks, the
+// guides, the sliders' names and values, and the pointer's cell.
+void put_extended_marks() {
+  put_unsaved_marks();
+  put_guides(glyph_width(), glyph_height(), 128 / std::max(glyph_width(), glyph_height()));
+  put_slider_labels();
+  put_pointer_cell();
+}
+
 void run_mouse_step() {
-  if (mouse_1 != 0) {
+  if (mouse_1 != 0 || mouse_2 != 0) {
     if (held == gesture::none) {
       start_gesture();
     } else {
@@ -811,10 +890,10 @@ void run_mouse_step() {
     held = gesture::none;
     record_step();
   }
-  put_unsaved_marks();
+  put_extended_marks();
 }
 
-constexpr editor_mode extended_mode = {put_unsaved_marks, run_mouse_step, run_key, leave_chosen};
+constexpr editor_mode extended_mode = {put_extended_marks, run_mouse_step, run_key, leave_chosen};
 
 // ---- Memory ----
 

@@ -128,9 +128,11 @@ TEST_F(extended_mode, picks_in_the_maps_and_a_slider_drag_act_as_in_the_classic_
   const std::string script = mouse(259, 99, 1) + "passes 1\n" + mouse(60, 140, 1) + "passes 1\n" + mouse(141, 190, 1) +
                              "passes 1\n" + mouse(141, 150, 1) + "passes 1\n" + mouse(300, 190, 0) +
                              "passes 1\nkey 0 77\ndump end\n";
-  // The pictures agree but for the extended mode's mark of the changed palette after "mode13h".
+  // The pictures agree but for the extended mode's mark of the changed palette after "mode13h" and
+  // its names and values of the sliders above them.
   auto without_marks = [](std::vector<uint8_t> raw) {
     for (int py = 152; py < 176; ++py) std::fill_n(raw.begin() + 320 * py + 256, 64, 0);
+    for (int py = 112; py < 128; ++py) std::fill_n(raw.begin() + 320 * py + 128, 64, 0);
     return raw;
   };
   ASSERT_EQ(test::run_replay(script).status, 0);

@@ -145,13 +145,14 @@ inline bool second_code_due = false;  // the previous getch gave the 0 of an ext
 inline bool key_only_waited_for = false;  // start-up could not read the palette, or the extended
                                           // mode's help is up: the next keystroke is no command
 inline bool question_up = false;  // the extended mode asks "Save changes? (y/n)"
-inline bool button_held = false;  // the left button was down at the last polling pass
+inline bool button_held = false;  // a button (the extended mode: the left or the right) was down at the last pass
 
 // A polling pass: the classic mode acts on a button on every pass it is held down; the extended
-// mode once, on the pass where the press starts.
+// mode once, on the pass where the press starts, from no button held (the right button held
+// first makes a press of its own, which the left one then joins).
 inline file_command pass_command() {
   const bool press_starts = !button_held || mode == replay_classic;
-  button_held = mouse_1 != 0;
+  button_held = mouse_1 != 0 || (mode == replay_extended && mouse_2 != 0);
   return press_starts ? button_command() : file_command::none;
 }
 

@@ -36,6 +36,7 @@ using unicode_text = std::u32string;  // one code point, or a sequence drawn as 
 
 struct font_property {  // a name and value as the font's file gave them
   std::string name, value;
+  bool operator==(const font_property&) const = default;
 };
 
 struct font_data {
