@@ -151,29 +151,32 @@ glyph13::font_data& file_store() {
 }
 uint8_t file_palette[palette_size];
 
-// The store differs from its file: compared again only after the store changed.
+// The store differs from its file (in its properties, the guides, and when sized in its glyphs and
+// Unicode values): compared again only after the store changed.
 unsigned long store_compared_at = 0;
 bool store_unsaved = false;
 bool store_differs_from_file() {
   if (store_changes() != store_compared_at) {
-    store_unsaved = store().glyphs != file_store().glyphs || store().unicode != file_store().unicode;
+    store_unsaved = store().properties != file_store().properties ||
+                    (sized && (store().glyphs != file_store().glyphs || store().unicode != file_store().unicode));
     store_compared_at = store_changes();
   }
   return store_unsaved;
 }
 
-bool glyphs_unsaved() { return sized ? store_differs_from_file() : !glyphs_match(file_glyphs); }
+bool glyphs_unsaved() { return store_differs_from_file() || (!sized && !glyphs_match(file_glyphs)); }
 
 // The glyphs as they are now are the file's.
 void keep_file_glyphs() {
+  file_store().properties = store().properties;
   if (sized) {
     file_store().glyphs = store().glyphs;
     file_store().unicode = store().unicode;
-    store_unsaved = false;
-    store_compared_at = store_changes();
   } else {
     copy_glyphs(file_glyphs);
   }
+  store_unsaved = false;
+  store_compared_at = store_changes();
 }
 bool palette_unsaved() { return std::memcmp(palette, file_palette, palette_size) != 0; }
 

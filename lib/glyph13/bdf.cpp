@@ -525,6 +525,63 @@ std::string new_block(int code, const glyph& g, const bdf_font& f, const options
   return cell_block(lines, 0, g, f);
 }
 
+// ---- The properties on a rewrite ----
+// The font's properties are the file's, in its order (FONT's line among them), with the values the
+// editor changed and the properties it added after them.
+
+bool is_whole_number(const std::string& value) {
+  size_t digits = value.size() > 1 && value[0] == '-' ? 1 : 0;
+  if (digits == value.size()) return false;
+  for (; digits < value.size(); ++digits) {
+    if (!std::isdigit(static_cast<unsigned char>(value[digits]))) return false;
+  }
+  return true;
+}
+
+// A property line: a number as it is, anything else in quotes.
+std::string property_text(const font_property& p) {
+  return p.name + " " + (is_whole_number(p.value) ? p.value : "\"" + p.value + "\"");
+}
+
+// Line of the file that holds its property k: as it is while the font keeps that value, else the
+// property with the font's value.
+std::string property_line(const std::string& line, size_t k, const bdf_font& f, const font_data& font) {
+  if (k >= font.properties.size() || k >= f.properties.size()) return line;
+  const font_property& now = font.properties[k];
+  return now.name != f.properties[k].name || now.value == f.properties[k].value ? line : property_text(now);
+}
+
+// The header's lines with the font's properties: the file's lines of the ones it keeps, new lines
+// for those it changed, the ones it added before ENDPROPERTIES (STARTPROPERTIES counting them), and
+// CHARS the glyphs written.
+std::string header_lines(const bdf_reader& b, size_t header_end, const std::vector<std::string>& ends, const std::string& eol,
+                         const bdf_font& f, const font_data& font, long count) {
+  const size_t added = font.properties.size() > f.properties.size() ? font.properties.size() - f.properties.size() : 0;
+  std::string out;
+  bool in_block = false;
+  size_t k = 0;  // the property the next property line holds
+  for (size_t i = 0; i < header_end; ++i) {
+    const std::vector<std::string> w = words(b.lines[i]);
+    std::string line = b.lines[i];
+    if (w.empty()) {
+    } else if (w[0] == "CHARS") {
+      line = "CHARS " + std::to_string(count);
+    } else if (w[0] == "STARTPROPERTIES") {
+      in_block = true;
+      if (added > 0 && w.size() > 1) line = "STARTPROPERTIES " + std::to_string(std::strtol(w[1].c_str(), nullptr, 10) + static_cast<long>(added));
+    } else if (w[0] == "ENDPROPERTIES") {
+      in_block = false;
+      for (size_t a = f.properties.size(); a < font.properties.size(); ++a) out += property_text(font.properties[a]) + eol;
+    } else if (in_block) {
+      line = property_line(line, k++, f, font);
+    } else if (w[0] == "FONT") {
+      ++k;
+    }
+    out += line + ends[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
@@ -569,10 +626,7 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
     ++count;
   }
   out = has_bom(in.bytes) ? "\xEF\xBB\xBF" : "";
-  for (size_t i = 0; i < header_end; ++i) {
-    const std::vector<std::string> w = words(b.lines[i]);
-    out += (!w.empty() && w[0] == "CHARS" ? "CHARS " + std::to_string(count) : b.lines[i]) + ends[i];
-  }
+  out += header_lines(b, header_end, ends, eol, f, font, count);
   out += glyphs;
   for (size_t i = b.at; i < b.lines.size(); ++i) out += b.lines[i] + ends[i];
   return true;

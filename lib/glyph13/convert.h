@@ -168,7 +168,9 @@ bool rewrite_psf(const input& in, const options& opt, const font_data& font, std
 bool read_bdf(const input& in, const options& opt, font_data& font, report& r);
 bool write_bdf(const font_data& font, const options& opt, std::string& out, report& r);
 // The BDF file in with the glyphs that font changed drawn in the font's 8x8 cell, and glyphs for
-// codes it had none for added; its properties, its other glyphs and its other lines stay as they were.
+// codes it had none for added; its properties, its other glyphs and its other lines stay as they were,
+// but for the properties whose values font changed (each on its own line) and those it added (before
+// ENDPROPERTIES, which STARTPROPERTIES then counts).
 bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r);
 bool read_png_sheet(const input& in, const options& opt, font_data& font, report& r);
 // The layout the sheet in was drawn in (its scale, grid and ink) put into layout, to write it again so.

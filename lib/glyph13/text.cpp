@@ -365,12 +365,28 @@ bool read_yaff(const input& in, const options& opt, font_data& font, report& r) 
   return true;
 }
 
+namespace {
+
+// The font's value of a yaff property it carries (the editor's guides: shift-up, cap-height,
+// x-height), else otherwise.
+std::string yaff_property(const font_data& font, const std::string& name, const std::string& otherwise) {
+  for (const font_property& p : font.properties) {
+    if (p.name == name) return p.value;
+  }
+  return otherwise;
+}
+
+}  // namespace
+
 bool write_yaff(const font_data& font, const options& opt, std::string& out, report& r) {
   if (!glyphs_fit(font, format::yaff, opt, r)) return false;
   out = "# glyph13 font: " + std::to_string(glyph_total(font)) + " glyphs of " + size_text(font) +
         " pixels, made by glyph13-convert.\n\n";
-  out += "name: " + opt.name + "\nconverter: glyph13-convert\nspacing: character-cell\nshift-up: -" +
-         std::to_string(font_descent(font.height)) + "\n";
+  out += "name: " + opt.name + "\nconverter: glyph13-convert\nspacing: character-cell\nshift-up: " +
+         yaff_property(font, "shift-up", "-" + std::to_string(font_descent(font.height))) + "\n";
+  for (const char* height : {"cap-height", "x-height"}) {
+    if (const std::string value = yaff_property(font, height, ""); !value.empty()) out += std::string(height) + ": " + value + "\n";
+  }
   if (font.has_unicode && table_is_cp437(font)) out += "encoding: cp437\n";
   for (long code = 0; code < glyph_total(font); ++code) {
     char label[32];
