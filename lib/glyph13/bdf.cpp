@@ -568,6 +568,7 @@ std::string header_lines(const bdf_reader& b, size_t header_end, const std::vect
       line = "CHARS " + std::to_string(count);
     } else if (w[0] == "STARTPROPERTIES") {
       in_block = true;
+      ++k;  // the reading keeps this line among the properties too
       if (added > 0 && w.size() > 1) line = "STARTPROPERTIES " + std::to_string(std::strtol(w[1].c_str(), nullptr, 10) + static_cast<long>(added));
     } else if (w[0] == "ENDPROPERTIES") {
       in_block = false;
