@@ -20,13 +20,11 @@ const std::string bdf_head =
     "FONTBOUNDINGBOX 8 8 0 -1\n";
 const std::string bdf_glyphs =
     "CHARS 1\n"
-    "STARTCHAR A\n"
-    "ENCODING 65\n"
-    "SWIDTH 500 0\n"
-    "DWIDTH 8 0\n"
-    "BBX 5 7 1 0\n"
+    "STARTCHAR H\n"
+    "ENCODING 72\n"
+    "BBX 6 6 1 0\n"
     "BITMAP\n"
-    "20\n50\n88\nF8\n88\n88\n88\n"
+    "84\n84\nFC\n84\n84\n84\n"
     "ENDCHAR\n"
     "ENDFONT\n";
 const std::string bdf_with_guides = bdf_head +
