@@ -469,7 +469,7 @@ void change_rows(row_change change) {
 }
 
 // Pixel (column, row) of g is set.
-bool pixel_of(const glyph13::glyph& g, int column, int row) { return (g[row] >> column & 1) != 0; }
+bool pixel_of(const glyph13::glyph& g, int column, int row) { return cell_is_set(g, {column, row}); }
 
 // ---- Commands ----
 
@@ -537,8 +537,7 @@ void paste_glyph() { put_current_glyph(clipboard); }
 // Sets or clears pixel (column, row) of the current glyph.
 void set_pixel(int column, int row, bool set) {
   glyph13::glyph g = current_glyph();
-  const auto bit = static_cast<glyph13::glyph_row>(1u << column);
-  g[row] = static_cast<glyph13::glyph_row>(set ? g[row] | bit : g[row] & ~bit);
+  put_cell(g, {column, row}, set);
   put_current_glyph(g);
 }
 
