@@ -204,7 +204,7 @@ uint8_t eight_to_six(uint8_t v);   // the nearest 6-bit value
 bool check_six_bit(const palette_data& pal, const std::string& source, report& r);
 
 // Display libraries' fonts as C or Python source (display.cpp): u8g2's u8x8 tiles, Adafruit GFX's
-// GFXfont and its classic glcdfont, a MicroPython module as font_to_py writes it.
+// GFXfont and its classic glcdfont, a MicroPython module as font_to_py writes it; each read back.
 bool write_u8x8(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_u8x8(const input& in, const options& opt, font_data& font, report& r);
 bool read_glcdfont(const input& in, const options& opt, font_data& font, report& r);
@@ -212,6 +212,9 @@ bool write_gfx(const font_data& font, const options& opt, std::string& out, repo
 bool read_gfx(const input& in, const options& opt, font_data& font, report& r);
 bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r);
 bool write_mpy(const font_data& font, const options& opt, std::string& out, report& r);
+// A module of font_to_py's layout read from its text (nothing of it is run): horizontally mapped
+// glyphs, at most 16x32, each at the left of a cell max_width() wide.
+bool read_mpy(const input& in, const options& opt, font_data& font, report& r);
 std::string c_identifier(const std::string& name);  // name with every other sign an underscore, not starting with a digit
 
 // 8-bit machines' charsets (machines.cpp), in each machine's own code order, with our Unicode table of it.

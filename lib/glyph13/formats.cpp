@@ -54,7 +54,7 @@ constexpr format_entry formats[] = {
     {.name = "swatch", .f = format::swatch, .k = kind::palette, .read_palette = read_swatch,
      .write_palette = write_swatch, .option_names = {"--scale"}, .fuzz_family = "png", .download = "png",
      .download_options = "--to swatch"},
-    // The display libraries' sources: u8x8, GFXfont and glcdfont read back (--from), mpy written only.
+    // The display libraries' sources, each read back (--from; a .py is a MicroPython module).
     {.name = "u8x8", .f = format::u8x8, .k = kind::font, .read_font = read_u8x8, .write_font = write_u8x8,
      .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = glyph_count,
      .option_names = {"--first", "--count", "--name"}, .fuzz_family = "header", .download = "u8x8.h",
@@ -67,9 +67,9 @@ constexpr format_entry formats[] = {
     {.name = "glcdfont", .f = format::glcdfont, .k = kind::font, .read_font = read_glcdfont,
      .write_font = write_glcdfont, .max_width = 6, .max_height = glyph_rows, .max_glyphs = glyph_count,
      .fuzz_family = "header"},
-    {.name = "mpy", .f = format::mpy, .k = kind::font, .write_font = write_mpy, .max_width = max_glyph_width,
-     .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
-     .option_names = {"--first", "--count", "--name", "--proportional", "--baseline"}, .download = "py",
+    {.name = "mpy", .f = format::mpy, .k = kind::font, .read_font = read_mpy, .write_font = write_mpy,
+     .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs, .extensions = {{"py"}},
+     .option_names = {"--first", "--count", "--name", "--proportional", "--baseline"}, .fuzz_family = "text", .download = "py",
      .download_options = "--to mpy"},
     {.name = "charset", .f = format::charset, .k = kind::font, .read_font = read_charset, .write_font = write_charset,
      .unicode = true, .max_width = glyph_rows, .max_height = glyph_rows, .max_glyphs = glyph_count,
