@@ -222,6 +222,11 @@ bool read_charset(const input& in, const options& opt, font_data& font, report& 
 bool write_charset(const font_data& font, const options& opt, std::string& out, report& r);
 bool is_machine(const std::string& name);  // one of the machines --machine names
 std::vector<std::string> machine_names();  // the machines --machine names, in the table's order
+struct machine_choice {
+  std::string name, meaning;  // "c64", "Commodore 64"
+  std::string ending;         // its charsets' file ending: "64c" for the one with a load address, else "bin"
+};
+std::vector<machine_choice> machine_choices();  // the machines, in the table's order
 
 // ---- Probe --------------------------------------------------------------------------------------
 
@@ -289,6 +294,7 @@ struct format_entry {
   const char* fuzz_family = nullptr;  // the fuzz family that reads it (fuzz/convert_checks.h)
   const char* download = nullptr;     // the file ending the page's Download menu offers it as; nullptr: not offered
   const char* download_options = "";  // the options the page's Download passes for it ("--to u8x8")
+  const char* download_label = nullptr;  // what the page's Download menu calls it; nullptr: its file ending
 };
 
 extern const std::span<const format_entry> format_table;  // every format: the first fonts, the palettes, the later fonts
