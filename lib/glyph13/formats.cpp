@@ -69,7 +69,7 @@ constexpr format_entry formats[] = {
     {.name = "glcdfont", .f = format::glcdfont, .k = kind::font, .read_font = read_glcdfont,
      .write_font = write_glcdfont, .max_width = 6, .max_height = glyph_rows, .max_glyphs = glyph_count,
      .fuzz_family = "header", .download = "glcdfont.c", .download_options = "--to glcdfont",
-     .download_label = "Adafruit GFX classic font (5x7)"},
+     .download_label = "GFX classic (5x7)"},
     {.name = "mpy", .f = format::mpy, .k = kind::font, .read_font = read_mpy, .write_font = write_mpy,
      .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs, .extensions = {{"py"}},
      .option_names = {"--first", "--count", "--name", "--proportional", "--baseline"}, .fuzz_family = "text", .download = "py",
