@@ -209,7 +209,7 @@ inline std::string check_bdf(const uint8_t* data, size_t size) {
   return check_family("bdf", as_input(data, size), table_variants());
 }
 
-// Text grids: the plain grid and yaff.
+// Text: the plain grid, yaff and MicroPython modules.
 inline std::string check_text(const uint8_t* data, size_t size) {
   return check_family("text", as_input(data, size), table_variants());
 }

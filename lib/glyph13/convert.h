@@ -206,7 +206,7 @@ uint8_t eight_to_six(uint8_t v);   // the nearest 6-bit value
 bool check_six_bit(const palette_data& pal, const std::string& source, report& r);
 
 // Display libraries' fonts as C or Python source (display.cpp): u8g2's u8x8 tiles, Adafruit GFX's
-// GFXfont and its classic glcdfont, a MicroPython module as font_to_py writes it.
+// GFXfont and its classic glcdfont, a MicroPython module as font_to_py writes it; each read back.
 bool write_u8x8(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_u8x8(const input& in, const options& opt, font_data& font, report& r);
 bool read_glcdfont(const input& in, const options& opt, font_data& font, report& r);
@@ -214,6 +214,9 @@ bool write_gfx(const font_data& font, const options& opt, std::string& out, repo
 bool read_gfx(const input& in, const options& opt, font_data& font, report& r);
 bool write_glcdfont(const font_data& font, const options& opt, std::string& out, report& r);
 bool write_mpy(const font_data& font, const options& opt, std::string& out, report& r);
+// A module of font_to_py's layout read from its text (nothing of it is run): horizontally mapped
+// glyphs, at most 16x32, each at the left of a cell max_width() wide.
+bool read_mpy(const input& in, const options& opt, font_data& font, report& r);
 std::string c_identifier(const std::string& name);  // name with every other sign an underscore, not starting with a digit
 
 // 8-bit machines' charsets (machines.cpp), in each machine's own code order, with our Unicode table of it.
@@ -221,6 +224,11 @@ bool read_charset(const input& in, const options& opt, font_data& font, report& 
 bool write_charset(const font_data& font, const options& opt, std::string& out, report& r);
 bool is_machine(const std::string& name);  // one of the machines --machine names
 std::vector<std::string> machine_names();  // the machines --machine names, in the table's order
+struct machine_choice {
+  std::string name, meaning;  // "c64", "Commodore 64"
+  std::string ending;         // its charsets' file ending: "64c" for the one with a load address, else "bin"
+};
+std::vector<machine_choice> machine_choices();  // the machines, in the table's order
 
 // ---- Probe --------------------------------------------------------------------------------------
 
@@ -288,6 +296,7 @@ struct format_entry {
   const char* fuzz_family = nullptr;  // the fuzz family that reads it (fuzz/convert_checks.h)
   const char* download = nullptr;     // the file ending the page's Download menu offers it as; nullptr: not offered
   const char* download_options = "";  // the options the page's Download passes for it ("--to u8x8")
+  const char* download_label = nullptr;  // what the page's Download menu calls it; nullptr: its file ending
 };
 
 extern const std::span<const format_entry> format_table;  // every format: the first fonts, the palettes, the later fonts

@@ -4,7 +4,9 @@
 // MicroPython modules in the layout font_to_py writes. Each names its glyphs' size, its layout and
 // its first code in a comment at its top.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "convert.h"
 
@@ -197,6 +199,104 @@ std::string python_bytes(const std::vector<uint8_t>& bytes) {
 
 std::string python_value(const char* name, const std::string& value) {
   return std::string("def ") + name + "():\n    return " + value + "\n\n";
+}
+
+
+// ---- Reading a MicroPython module ----
+
+// What a font_to_py module declares: each function's returned value ("def NAME():" then
+// "return VALUE") and each bytes variable ("NAME =\" then b'...' literals, one a line, joined by
+// backslashes), with the line each starts on.
+struct python_module {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> bytes;
+  std::string bad;  // the first bytes literal that could not be read, as "line N: why"
+};
+
+// A Python bytes literal's escape at s[at] (after the backslash) as its byte; at moved past it.
+std::optional<uint8_t> python_escape(const std::string& s, size_t& at) {
+  static constexpr std::pair<char, uint8_t> simple[] = {{'\\', '\\'}, {'\'', '\''}, {'"', '"'}, {'n', '\n'},
+                                                        {'r', '\r'}, {'t', '\t'}, {'a', '\a'}, {'b', '\b'},
+                                                        {'f', '\f'}, {'v', '\v'}};
+  const char c = at < s.size() ? s[at] : '\0';
+  for (const auto& [letter, byte] : simple) {
+    if (c == letter) return ++at, byte;
+  }
+  const auto digits = [&](size_t most, int base) {
+    size_t n = 0;
+    while (n < most && at + n < s.size() && std::isxdigit(static_cast<unsigned char>(s[at + n])) &&
+           (base == 16 || (s[at + n] >= '0' && s[at + n] <= '7'))) {
+      ++n;
+    }
+    return n;
+  };
+  if (c == 'x' && (++at, digits(2, 16) == 2)) return at += 2, static_cast<uint8_t>(std::stoi(s.substr(at - 2, 2), nullptr, 16));
+  if (const size_t n = c >= '0' && c <= '7' ? digits(3, 8) : 0; n > 0) {
+    const int v = std::stoi(s.substr(at, n), nullptr, 8);
+    at += n;
+    if (v <= 0xFF) return static_cast<uint8_t>(v);
+  }
+  return std::nullopt;
+}
+
+// The bytes of the b'...' (or b"...") literals of a line, one after another, into out; the reason
+// when the line holds anything else (a trailing backslash joins it to the next line).
+std::optional<std::string> python_literals(const std::string& line, std::vector<uint8_t>& out) {
+  const std::string s = trim(line);
+  size_t at = 0;
+  while (at < s.size()) {
+    if (s[at] == ' ' || (s[at] == '\\' && at + 1 == s.size())) {
+      ++at;
+      continue;
+    }
+    if (s[at] != 'b' || at + 1 >= s.size() || (s[at + 1] != '\'' && s[at + 1] != '"')) return "no bytes literal b'...'";
+    const char quote = s[at + 1];
+    for (at += 2; at < s.size() && s[at] != quote; ) {
+      if (s[at] != '\\') {
+        if (static_cast<unsigned char>(s[at]) < 0x20 || static_cast<unsigned char>(s[at]) > 0x7E) return "a byte of a bytes literal that is not ASCII";
+        out.push_back(static_cast<uint8_t>(s[at++]));
+        continue;
+      }
+      const std::optional<uint8_t> b = python_escape(s, ++at);
+      if (!b) return "an escape a bytes literal cannot hold";
+      out.push_back(*b);
+    }
+    if (at >= s.size()) return "a bytes literal without its closing quote";
+    ++at;
+  }
+  return std::nullopt;
+}
+
+// The values and bytes variables of a module's text; nothing of it is run.
+python_module python_declarations(const input& in) {
+  python_module m;
+  const std::vector<std::string> lines = text_lines(in.bytes);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = trim(lines[i]);
+    const size_t equals = line.find('=');
+    if (line.rfind("def ", 0) == 0 && line.size() > 7 && line.compare(line.size() - 3, 3, "():") == 0) {
+      const std::string body = i + 1 < lines.size() ? trim(lines[i + 1]) : "";
+      if (body.rfind("return ", 0) == 0) m.values.emplace_back(line.substr(4, line.size() - 7), trim(body.substr(7)));
+    } else if (line.size() > 1 && line[0] == '_' && equals != std::string::npos && line.find('(') == std::string::npos) {
+      std::vector<uint8_t> bytes;
+      for (std::string piece = trim(line.substr(equals + 1));; piece = trim(lines[++i])) {
+        if (piece != "\\" && m.bad.empty()) {
+          if (const std::optional<std::string> why = python_literals(piece, bytes)) m.bad = "line " + std::to_string(i + 1) + ": " + *why;
+        }
+        if (piece.empty() || piece.back() != '\\' || i + 1 >= lines.size()) break;
+      }
+      m.bytes.emplace_back(trim(line.substr(0, equals)), bytes);
+    }
+  }
+  return m;
+}
+
+template <typename T>
+const T* declared(const std::vector<std::pair<std::string, T>>& list, const std::string& name) {
+  for (const auto& [n, v] : list) {
+    if (n == name) return &v;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -410,6 +510,57 @@ bool write_mpy(const font_data& font, const options& opt, std::string& out, repo
         "    width = ifb(_mvfont[doff : ])\n"
         "    next_offs = doff + 2 + ((width - 1)//8 + 1) * " + h + "\n"
         "    return _mvfont[doff + 2:next_offs], " + h + ", width\n";
+  return true;
+}
+
+bool read_mpy(const input& in, const options& opt, font_data& font, report& r) {
+  const python_module m = python_declarations(in);
+  const std::string not_ours = where(in) + ": not a MicroPython font module in font_to_py's layout: ";
+  if (!m.bad.empty()) return fail(r, not_ours + m.bad);
+  std::optional<long> numbers[4];
+  const char* number_names[4] = {"height", "max_width", "min_ch", "max_ch"};
+  for (int k = 0; k < 4; ++k) {
+    const std::string* v = declared(m.values, number_names[k]);
+    if (v != nullptr) numbers[k] = parse_number(*v, false);
+    if (!numbers[k]) return fail(r, not_ours + "no " + number_names[k] + "() returning a number");
+  }
+  const std::string* hmap = declared(m.values, "hmap");
+  const std::string* reverse = declared(m.values, "reverse");
+  if (hmap == nullptr || *hmap != "True") return fail(r, not_ours + "its glyphs are not horizontally mapped (hmap() is not True)");
+  if (reverse != nullptr && *reverse != "False") return fail(r, not_ours + "its bits are reversed (reverse() is not False)");
+  if (declared(m.bytes, "_sparse") != nullptr) return fail(r, not_ours + "a sparse module (_sparse), which is not read");
+  const long height = *numbers[0], width = *numbers[1], first = *numbers[2], last = *numbers[3];
+  if (height < 1 || height > max_glyph_height || width < 1 || width > max_glyph_width) {
+    return fail(r, not_ours + "glyphs of " + std::to_string(width) + "x" + std::to_string(height) + " pixels (at most 16x32 are held)");
+  }
+  if (first < 0 || first > last || last >= max_font_glyphs) {
+    return fail(r, not_ours + "codes " + std::to_string(first) + " to " + std::to_string(last) + " (up to " +
+                       std::to_string(max_font_glyphs - 1) + " are held)");
+  }
+  const std::vector<uint8_t>* bits = declared(m.bytes, "_font");
+  const std::vector<uint8_t>* index = declared(m.bytes, "_index");
+  const size_t count = static_cast<size_t>(last - first + 1);
+  if (bits == nullptr || index == nullptr || index->size() < 2 * (count + 1)) {
+    return fail(r, not_ours + "no _font and _index of " + std::to_string(count + 1) + " glyphs (the fallback glyph, then codes " +
+                       std::to_string(first) + " to " + std::to_string(last) + ")");
+  }
+  const auto two_bytes = [](const std::vector<uint8_t>& v, size_t at) { return static_cast<long>(v[at] | v[at + 1] << 8); };
+  std::vector<glyph> glyphs(count, glyph{});
+  for (size_t k = 0; k < count; ++k) {
+    const long offset = two_bytes(*index, 2 * (k + 1));
+    const long drawn = offset + 2 <= static_cast<long>(bits->size()) ? two_bytes(*bits, offset) : -1;
+    const long row_size = (drawn + 7) / 8;
+    if (drawn < 0 || drawn > width || offset + 2 + row_size * height > static_cast<long>(bits->size())) {
+      return fail(r, not_ours + "the glyph of " + code_text(static_cast<int>(first + k)) + " lies outside _font or is wider than max_width()");
+    }
+    for (long row = 0; row < height; ++row) {
+      for (long column = 0; column < drawn; ++column) {
+        if ((*bits)[offset + 2 + row * row_size + column / 8] & (0x80 >> (column % 8))) glyphs[k][row] |= static_cast<glyph_row>(1u << column);
+      }
+    }
+  }
+  font.width = static_cast<int>(width), font.height = static_cast<int>(height);
+  place_glyphs(glyphs, opt.first.value_or(first), font);  // --first moves them
   return true;
 }
 

@@ -157,6 +157,12 @@ bool is_machine(const std::string& name) {
   return std::any_of(std::begin(machines), std::end(machines), [&](const machine& m) { return name == m.name; });
 }
 
+std::vector<machine_choice> machine_choices() {
+  std::vector<machine_choice> choices;
+  for (const machine& m : machines) choices.push_back({m.name, m.meaning, m.load_address ? "64c" : "bin"});
+  return choices;
+}
+
 std::vector<std::string> machine_names() {
   std::vector<std::string> names;
   for (const machine& m : machines) names.push_back(m.name);

@@ -22,9 +22,13 @@
 #include <deque>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend.h"
+#include "glyph13/codepage_tables.h"
+#include "glyph13/download_menus.h"
 #include "keyboard.h"
 #include "platform.h"
 
@@ -237,6 +241,16 @@ EMSCRIPTEN_KEEPALIVE int web_unsaved() { return unsaved_work_reported() ? 1 : 0;
 
 // The page ends the editor, as closing a window does: from now on every key is ESC.
 EMSCRIPTEN_KEEPALIVE void web_quit() { keyboard_request_close(); }
+
+// The page's Download menus, made from the format rows, with the code pages built into the page.
+EMSCRIPTEN_KEEPALIVE const char* web_download_menus() {
+  static const std::string menus = [] {
+    std::vector<std::string> names;
+    for (const glyph13::built_codepage& page : glyph13::built_codepages()) names.push_back(page.iconv_name);
+    return glyph13::download_menus_json(names);
+  }();
+  return menus.c_str();
+}
 
 // 1 when the program has taken every input, polled twice since, and the canvas shows its picture.
 EMSCRIPTEN_KEEPALIVE int web_settled() {

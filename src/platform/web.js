@@ -242,6 +242,12 @@ Module.glyph13 = (() => {
       awaken();
     },
 
+    // The Download menus of the page, from the format rows: { font: [row...], palette: [row...] }
+    // (lib/glyph13/download_menus.h).
+    downloadMenus() {
+      return JSON.parse(UTF8ToString(Module._web_download_menus()));
+    },
+
     // True when the editor has taken every input, polled since, and the canvas shows its picture.
     settled() {
       return Module._web_settled() !== 0;

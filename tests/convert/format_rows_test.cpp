@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The formats table has one row per format, and what else names the formats follows it: each row's
-// name endings and first bytes tell it, the page's Download menus offer the rows that say so, each
-// row is read by a fuzz family that has a fuzz target and a seed corpus, and the man page and the
-// converter's documentation name every row. A format added to the table and left out of any of
+// name endings and first bytes tell it, each row is read by a fuzz family that has a fuzz target
+// and a seed corpus, and the man page and the converter's documentation name every row (the
+// page's Download menus are made from the rows: download_menus_test.cpp). A format added to the table and left out of any of
 // them fails here; so does a format named there that the table lacks.
 #include <regex>
 #include <sstream>
@@ -94,35 +94,6 @@ TEST_F(format_rows_in_folder, hold_exactly_the_options_of_the_help_but_from_and_
   listed.erase("--from");
   listed.erase("--to");
   EXPECT_EQ(of_rows, listed);
-}
-
-// The values of the <option>s of the page's <select id="KIND-format">, each with the options its
-// data-options attribute gives ("" without one).
-std::map<std::string, std::string> page_offers(const std::string& page, const std::string& kind) {
-  const std::string open = "<select id=\"" + kind + "-format\"";
-  const size_t start = page.find(open), end = page.find("</select>", start);
-  EXPECT_NE(start, std::string::npos) << open;
-  if (start == std::string::npos) return {};
-  std::map<std::string, std::string> offers;
-  const std::string menu = page.substr(start, end - start);
-  const std::regex option("<option value=\"([^\"]+)\"(?: data-options=\"([^\"]*)\")?>");
-  for (auto it = std::sregex_iterator(menu.begin(), menu.end(), option); it != std::sregex_iterator(); ++it) {
-    offers[(*it)[1]] = (*it)[2];
-  }
-  return offers;
-}
-
-TEST(format_rows, the_page_offers_for_download_exactly_the_rows_that_say_so_with_their_options) {
-  const std::string page = source_text("web/index.html");
-  for (const auto& [k, kind] : {std::pair{glyph13::kind::font, "font"}, {glyph13::kind::palette, "palette"}}) {
-    SCOPED_TRACE(kind);
-    std::map<std::string, std::string> offered;
-    for (const glyph13::format_entry& e : glyph13::format_table) {
-      if (e.k == k && e.download != nullptr) offered[e.download] = e.download_options;
-    }
-    EXPECT_FALSE(offered.empty());
-    EXPECT_EQ(page_offers(page, kind), offered);
-  }
 }
 
 TEST(format_rows, every_row_is_read_by_a_fuzz_family_with_a_target_and_a_seed_corpus) {

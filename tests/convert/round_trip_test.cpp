@@ -74,6 +74,7 @@ constexpr trip font_trips[] = {
     {"a.h", "--to u8x8", "--from u8x8"},
     {"a.h", "--to gfx", "--from gfx"},
     {"a.h", "--to gfx --baseline 5", "--from gfx"},
+    {"a.py", ""},
     {"a.yaff", ""},
     {"a.yaff", "--codepage none"},
     {"a.txt", ""},

@@ -4,6 +4,7 @@
 // runs of the same inputs.
 'use strict';
 const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -332,18 +333,25 @@ test('downloads give the bytes glyph13-convert makes of the saved files, and PNG
     await h.perform(page, [{ keys: [' ', 'ArrowRight', ' ', 's'] }]);
     const saved = path.join(h.tempFolder('saved'), 'fnt8x8.fnt');
     fs.writeFileSync(saved, await storedFile(page, 'fnt8x8.fnt'));
-    // Every file ending the Download menus offer (the format rows say which: format_rows_test);
-    // PNG pictures are read back below.
-    const offered = await page.$$eval('select[id$="-format"] option', (options) => options.map((o) =>
-      [o.parentElement.id.replace(/-format$/, ''), o.value, (o.dataset.options || '').split(' ').filter((w) => w)]));
-    assert.ok(offered.length >= 4, JSON.stringify(offered));
+    // Every file ending the Download menus offer, each with the options of its controls as they
+    // start (the menus are made from the format rows: download_menus_test); PNG pictures are read
+    // back below, and a format the font does not fit is refused as the desktop refuses it.
+    const offered = await page.evaluate(() => ['font', 'palette'].flatMap((kind) => menus[kind].map((row, at) => {
+      byId(`${kind}-format`).selectedIndex = at;
+      showChoices(kind);
+      return [kind, row.ending, chosenDownload(kind).options];
+    })));
+    assert.ok(offered.length >= 12, JSON.stringify(offered));
     let previous = 'font';
-    for (const [kind, format, options] of offered.filter(([, format]) => format !== 'png')) {
-      if (kind !== previous) {  // the browser lets a page make ten downloads before it asks: a fresh page for each kind
+    let made = 0;
+    for (const [kind, format, options] of offered.filter(([kind, format, options]) => format !== 'png' && !(kind === 'font' && refusedByDesktop(saved, format, options)))) {
+      if (kind !== previous || made === 8) {  // the browser lets a page make ten downloads before it asks: a fresh page
         await page.reload();
         await h.settle(page);
         previous = kind;
+        made = 0;
       }
+      made += 1;
       const name = `${kind === 'font' ? 'fnt8x8' : 'mode13h'}.${format}`;
       await page.select(`#${kind}-format`, format);
       await page.click(`#download-${kind}`);
@@ -365,6 +373,76 @@ test('downloads give the bytes glyph13-convert makes of the saved files, and PNG
       assert.deepStrictEqual(back, fs.readFileSync(source), `${name}.png read back`);
     }
     await client.detach();
+  }));
+
+// Whether glyph13-convert refuses to write the font in the format (glcdfont takes 5x7 fonts only).
+function refusedByDesktop(font, ending, options) {
+  try {
+    h.convertNative(font, path.join(h.tempFolder('tried'), `font.${ending}`), options);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
+// Runs glyph13-convert in folder as the page runs its converter: { bytes } of the output, or the
+// converter's one line (its name in front left out) as { message }.
+function desktopDownload(folder, input, output, options) {
+  try {
+    execFileSync(h.paths.convert, [input, output, ...options], { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+    return { bytes: fs.readFileSync(path.join(folder, output)) };
+  } catch (error) {
+    return { message: error.stderr.toString().trim().replace(/^glyph13-convert: /, '') };
+  }
+}
+
+// Each case sets the controls of the font format downloaded as ending ({ option: value }, true
+// for a switch); the download's name and bytes must be the desktop's with the same options.
+const downloadChoices = [
+  ['h', { '--layout': 'column-msb', '--name': 'myfont', '--first': '32', '--count': '96' }, 'fnt8x8.h'],
+  ['u8x8.h', { '--first': '32', '--count': '96', '--name': 'tiles' }, 'fnt8x8.u8x8.h'],
+  ['gfx.h', { '--proportional': true, '--baseline': '6', '--name': 'Sans' }, 'fnt8x8.gfx.h'],
+  ['py', { '--proportional': true, '--first': '32', '--count': '96' }, 'fnt8x8.py'],
+  ['64c', { '--machine': 'zx' }, 'fnt8x8.bin'],
+  ['64c', { '--machine': 'atari' }, 'fnt8x8.bin'],
+  ['64c', { '--machine': 'c64', '--load-address': '$c000', '--codepage': 'none' }, 'fnt8x8.64c'],
+  ['psf', { '--psf2': true, '--codepage': 'CP866' }, 'fnt8x8.psf'],
+  ['bdf', { '--codepage': 'none', '--name': 'mine' }, 'fnt8x8.bdf'],
+  ['yaff', { '--codepage': 'KOI8-R' }, 'fnt8x8.yaff'],
+  ['txt', {}, 'fnt8x8.txt'],
+  ['glcdfont.c', {}, 'fnt8x8.glcdfont.c'],  // refused: the font is 8 pixels wide
+];
+
+test('each choice beside the Download menu gives the name and bytes glyph13-convert makes with the same options', () =>
+  withEditor(async (page) => {
+    await h.perform(page, [{ keys: [' ', 'ArrowRight', ' ', 's'] }]);
+    const folder = h.tempFolder('choices');
+    fs.writeFileSync(path.join(folder, 'fnt8x8.fnt'), await storedFile(page, 'fnt8x8.fnt'));
+    for (const [ending, choices, name] of downloadChoices) {
+      const what = `${ending} ${JSON.stringify(choices)}`;
+      await page.select('#font-format', ending);
+      const options = await page.evaluate((chosen) => {
+        for (const [option, value] of Object.entries(chosen)) {
+          const input = document.querySelector(`#font-choices [data-option="${option}"]`);
+          if (!input) return null;
+          if (value === true) input.checked = true;
+          else input.value = value;
+        }
+        return chosenDownload('font').options;
+      }, choices);
+      assert.ok(options, `${what}: a control is missing`);
+      for (const [option, value] of Object.entries(choices)) {
+        assert.ok(options.includes(option) && (value === true || options[options.indexOf(option) + 1] === value), `${what}: ${options}`);
+      }
+      const expected = desktopDownload(folder, 'fnt8x8.fnt', name, options);
+      if (expected.message) {
+        await page.click('#download-font');
+        await page.waitForFunction(() => document.getElementById('status').classList.contains('problem'), { timeout: h.timeout });
+        assert.strictEqual(await h.statusText(page), expected.message, what);
+        continue;
+      }
+      assert.deepStrictEqual(await catchDownload(page, () => page.click('#download-font')), { name, bytes: expected.bytes }, what);
+    }
   }));
 
 async function waitForFile(file) {
