@@ -459,8 +459,8 @@ void put_glyph_of_code(int code, const glyph13::glyph& g) {
   }
 }
 
-glyph13::glyph current_glyph() { return glyph_of_code(current_index()); }
-void put_current_glyph(const glyph13::glyph& g) { put_glyph_of_code(current_index(), g); }
+glyph13::glyph current_glyph() { return glyph_of_code(current_index()); }                // the current glyph
+void put_current_glyph(const glyph13::glyph& g) { put_glyph_of_code(current_index(), g); }  // and g in its place
 
 // Every glyph of the font, in code order.
 std::vector<glyph13::glyph> all_glyphs() {
@@ -483,6 +483,7 @@ bool pixel_of(const glyph13::glyph& g, int column, int row) { return (g[row] >> 
 
 // ---- The glyphs the commands act on: the range, or else the current glyph ----
 
+// The first and the last code of the glyphs the commands act on.
 int first_chosen() { return range_chosen() ? range_first(current_index()) : current_index(); }
 int last_chosen() { return range_chosen() ? range_last(current_index()) : current_index(); }
 

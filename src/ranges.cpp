@@ -9,14 +9,13 @@ int anchor = -1;         // the range's start; -1: no range
 int end = -1;            // its end, once marked
 bool following = false;  // the end is the current glyph: the range is being marked
 
-int range_end(int current) { return following ? current : end; }
+int range_end(int current) { return following ? current : end; }  // the end, or where it follows
 
 }  // namespace
 
 bool range_chosen() { return anchor >= 0; }
 int range_first(int current) { return std::min(anchor, range_end(current)); }
 int range_last(int current) { return std::max(anchor, range_end(current)); }
-bool in_range(int code, int current) { return range_chosen() && code >= range_first(current) && code <= range_last(current); }
 
 void mark_range(int current) {
   if (!range_chosen()) {

@@ -7,7 +7,6 @@
 bool range_chosen();                       // a range is chosen
 int range_first(int current);              // its lowest code; current: the glyph being edited
 int range_last(int current);               // its highest code
-bool in_range(int code, int current);      // code is in the range
 void mark_range(int current);              // the mark key: the start, then the end, then no range
 void extend_range(int start, int code);    // a Shift+click: from the range's start (or start) to code
 void drop_range();                         // no range
