@@ -3,6 +3,7 @@
 // shown in the map, and acted on whole by the glyph commands, each one undo step; and undo and
 // redo that act in another glyph moving the view there. Run through glyph13-replay --extended and
 // checked on the saved font and on dumps.
+#include "documents.h"
 #include "extended.h"
 #include "replay_script.h"
 #include "test_support.h"
@@ -140,6 +141,34 @@ TEST_F(glyph_ranges, a_copied_range_pastes_onto_the_glyph_and_those_after_it_and
   ASSERT_EQ(run(click_glyph(65) + "key 3\n" + click_glyph(97) + click_glyph(101, 2) + "key 22\nkey 26\nkey 25\nkey 115\n").status, 0);
   const std::vector<uint8_t> filled = file_bytes("fnt8x8.fnt");
   for (int code = 97; code <= 101; ++code) EXPECT_EQ(rows_of(filled, code), rows_of(font, 65)) << "glyph " << code;
+}
+
+// In a font of 512 glyphs of 8x16 the map shows 128 a page: a range marked across three pages is
+// drawn on each page it covers, inverted whole and undone in one step.
+TEST_F(glyph_ranges, a_range_across_the_pages_of_a_larger_font_is_drawn_and_acted_on_whole) {
+  const new_font_size size{8, 16, 512};
+  auto run_new = [&](const std::string& script) {
+    std::string error;
+    EXPECT_TRUE(read_replay_script(script, error)) << error;
+    fs::create_directory("out");
+    fs::remove("big.psf");
+    EXPECT_EQ(run_replay_script("out", nullptr, replay_extended, "big.psf", nullptr, &size), 0);
+    glyph13::font_data saved;
+    std::string message;
+    EXPECT_TRUE(open_font_document("big.psf", saved, message)) << message;
+    close_documents();
+    return saved;
+  };
+  // m, PgDn, PgDn, m: glyphs 0 to 256; then PgUp shows the second page.
+  const std::string marked = "key 109\nkey 0 81\nkey 0 81\nkey 109\nkey 0 73\ndump page_2\n";
+  const glyph13::font_data inverted = run_new(marked + "key 73\nkey 115\n");
+  EXPECT_EQ(file_bytes("out/page_2.raw").at(208), 8) << "glyph 130, on the second page, is in the range";
+  glyph13::glyph ink{};
+  std::fill_n(ink.begin(), 16, glyph13::glyph_row{0xFF});
+  for (int code : {0, 127, 128, 255, 256}) EXPECT_EQ(inverted.glyphs[code], ink) << "glyph " << code;
+  EXPECT_EQ(inverted.glyphs[257], glyph13::glyph{});
+  const glyph13::font_data undone = run_new(marked + "key 73\nkey 26\nkey 115\n");
+  for (int code : {0, 128, 256}) EXPECT_EQ(undone.glyphs[code], glyph13::glyph{}) << "undone: glyph " << code;
 }
 
 // An undo or redo in a glyph other than the current one shows that glyph, the map's page with it:
