@@ -18,6 +18,15 @@ class glyph_ranges : public test::fresh_machine {
  protected:
   static test::replay_result run(const std::string& script) { return test::run_replay(script, "", "--extended"); }
 
+  // The extended mode in this process on a new font big.psf of the size given (written at a save).
+  static int run_on_new_font(const std::string& script, new_font_size size) {
+    std::string error;
+    EXPECT_TRUE(read_replay_script(script, error)) << error;
+    fs::create_directory("out");
+    fs::remove("big.psf");
+    return run_replay_script("out", nullptr, replay_extended, "big.psf", nullptr, &size);
+  }
+
   static std::vector<uint8_t> default_font() { return file_bytes(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt"); }
 
   // Glyph code's 8 rows in a font file's bytes.
@@ -146,13 +155,8 @@ TEST_F(glyph_ranges, a_copied_range_pastes_onto_the_glyph_and_those_after_it_and
 // In a font of 512 glyphs of 8x16 the map shows 128 a page: a range marked across three pages is
 // drawn on each page it covers, inverted whole and undone in one step.
 TEST_F(glyph_ranges, a_range_across_the_pages_of_a_larger_font_is_drawn_and_acted_on_whole) {
-  const new_font_size size{8, 16, 512};
-  auto run_new = [&](const std::string& script) {
-    std::string error;
-    EXPECT_TRUE(read_replay_script(script, error)) << error;
-    fs::create_directory("out");
-    fs::remove("big.psf");
-    EXPECT_EQ(run_replay_script("out", nullptr, replay_extended, "big.psf", nullptr, &size), 0);
+  auto run_new = [](const std::string& script) {
+    EXPECT_EQ(run_on_new_font(script, {8, 16, 512}), 0);
     glyph13::font_data saved;
     std::string message;
     EXPECT_TRUE(open_font_document("big.psf", saved, message)) << message;
@@ -181,16 +185,8 @@ TEST_F(glyph_ranges, an_undo_in_glyph_66_while_on_65_shows_66) {
 }
 
 TEST_F(glyph_ranges, an_undo_on_another_page_of_a_larger_font_turns_the_map_there) {
-  const new_font_size size{8, 8, 512};
-  auto run_new = [&](const std::string& script) {
-    std::string error;
-    EXPECT_TRUE(read_replay_script(script, error)) << error;
-    fs::create_directory("out");
-    fs::remove("big.psf");
-    return run_replay_script("out", nullptr, replay_extended, "big.psf", nullptr, &size);
-  };
-  ASSERT_EQ(run_new("key 0 81\nkey 32\nkey 0 71\nkey 26\ndump undone\n"), 0);  // PgDn, space, Home, Ctrl+Z
-  ASSERT_EQ(run_new("key 0 81\ndump there\n"), 0);
+  ASSERT_EQ(run_on_new_font("key 0 81\nkey 32\nkey 0 71\nkey 26\ndump undone\n", {8, 8, 512}), 0);  // PgDn, space, Home, Ctrl+Z
+  ASSERT_EQ(run_on_new_font("key 0 81\ndump there\n", {8, 8, 512}), 0);
   EXPECT_EQ(file_bytes("out/undone.raw"), file_bytes("out/there.raw"));
 }
 
