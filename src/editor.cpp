@@ -251,9 +251,6 @@ bool in_color_map(uint16_t mx, uint16_t my) {
   return mx < color_map_right && my >= color_map_top && my < color_map_bottom;
 }
 
-// The pointer is on the character map.
-bool in_char_map(uint16_t mx, uint16_t my) { return mx >= map_left && my < map_bottom; }
-
 // The column of buttons and sliders between the editing grid and the character map.
 void act_on_button_column(uint16_t mx, uint16_t my) {
   const int button = button_at(mx, my);
@@ -272,6 +269,8 @@ void act_on_button_column(uint16_t mx, uint16_t my) {
 }
 
 }  // namespace
+
+bool in_char_map(uint16_t mx, uint16_t my) { return mx >= map_left && my < map_bottom; }
 
 void act_on_pointer_region() {
   const uint16_t mx = mouse_x, my = mouse_y;
@@ -498,6 +497,11 @@ void put_highlight_background() {
 void put_highlight_glyph() {
   if (other_screen != nullptr) return other_screen->put_highlight(false);
   put_map_glyph(current_font, 0, option_transparent);
+}
+
+void put_marked_map_glyph(uint8_t character, uint8_t color, uint8_t mark_color) {
+  put_map_glyph(character, mark_color, option_inverse);
+  put_map_glyph(character, color, option_transparent);
 }
 
 void init_mouse() {

@@ -49,6 +49,7 @@ bool in_grid(uint16_t mx, uint16_t my);       // the pointer is on the editing g
 int grid_column_at(uint16_t mx);              // grid column under pointer column mx (in the grid)
 int grid_row_at(uint16_t my);                 // grid row under pointer row my (in the grid)
 uint8_t character_at(uint16_t mx, uint16_t my);  // the character under a pointer in the character map
+bool in_char_map(uint16_t mx, uint16_t my);      // the pointer is on the character map
 uint8_t color_at(uint16_t mx, uint16_t my);      // the colour under a pointer in the colour map
 // Slider k's bar (0 red, 1 green, 2 blue) at its highest value, 63: value v fills it from its
 // bottom row up to row bottom - v.
@@ -78,6 +79,8 @@ void put_cursor_box_and_marker();              // cursor box at (x, y), then the
 void erase_color_marker();                     // makes the current colour's swatch whole again
 void put_highlight_background();               // the current character's clear pixels in colour 7
 void put_highlight_glyph();                    // the current character's set pixels in colour 0
+// A character's map cell marked: its clear pixels in mark_color, its set ones in color.
+void put_marked_map_glyph(uint8_t character, uint8_t color, uint8_t mark_color);
 
 void init_mouse();       // copies the built-in arrow into the cursor image and reads the mouse once
 void run_mouse_command();  // acts on the region under the pointer, as while button 1 is down

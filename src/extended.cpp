@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "clipboard.h"
 #include "documents.h"
 #include "drawing_tools.h"
 #include "editor.h"
@@ -18,6 +19,7 @@
 #include "mouse.h"
 #include "palette.h"
 #include "platform/platform.h"
+#include "ranges.h"
 #include "sized.h"
 #include "sliders.h"
 #include "store_history.h"
@@ -435,41 +437,97 @@ bool may_overwrite(file_fingerprint& seen, const std::string& name) {
 
 // ---- Commands ----
 
-// ---- The current glyph, whatever its size ----
+// ---- The glyphs, whatever their size ----
 
 // The current glyph's size, and a row of it all set.
 int glyph_width() { return sized ? store().width : glyph_rows; }
 int glyph_height() { return sized ? store().height : glyph_rows; }
 glyph13::glyph_row full_row() { return static_cast<glyph13::glyph_row>((1u << glyph_width()) - 1); }
 
-// The current glyph, from the store or the classic table.
-glyph13::glyph current_glyph() {
-  if (sized) return store().glyphs[static_cast<size_t>(current_code)];
+int glyph_total() { return sized ? store_glyph_count() : glyph_count; }  // the glyphs of the font
+int current_index() { return sized ? current_code : current_font; }      // the code of the current glyph
+
+// Glyph code, from the store or the classic table.
+glyph13::glyph glyph_of_code(int code) {
+  if (sized) return store().glyphs[static_cast<size_t>(code)];
   glyph13::glyph g{};
-  std::copy(font[current_font], font[current_font] + glyph_rows, g.begin());
+  std::copy(font[code], font[code] + glyph_rows, g.begin());
   return g;
 }
 
-// g in place of the current glyph.
-void put_current_glyph(const glyph13::glyph& g) {
+// g in place of glyph code.
+void put_glyph_of_code(int code, const glyph13::glyph& g) {
   if (sized) {
-    store().glyphs[static_cast<size_t>(current_code)] = g;
+    store().glyphs[static_cast<size_t>(code)] = g;
     note_store_change();
   } else {
-    std::transform(g.begin(), g.begin() + glyph_rows, font[current_font], [](glyph13::glyph_row r) { return static_cast<uint8_t>(r); });
+    std::transform(g.begin(), g.begin() + glyph_rows, font[code], [](glyph13::glyph_row r) { return static_cast<uint8_t>(r); });
   }
 }
 
-// Each row of the current glyph through change.
-template <class row_change>
-void change_rows(row_change change) {
-  glyph13::glyph g = current_glyph();
-  std::transform(g.begin(), g.begin() + glyph_height(), g.begin(), change);
-  put_current_glyph(g);
+glyph13::glyph current_glyph() { return glyph_of_code(current_index()); }                // the current glyph
+void put_current_glyph(const glyph13::glyph& g) { put_glyph_of_code(current_index(), g); }  // and g in its place
+
+// Every glyph of the font, in code order.
+std::vector<glyph13::glyph> all_glyphs() {
+  std::vector<glyph13::glyph> glyphs;
+  for (int code = 0; code < glyph_total(); ++code) glyphs.push_back(glyph_of_code(code));
+  return glyphs;
+}
+
+// The view moves to glyph code: the grid shows it, and the map the page that holds it.
+void show_glyph(int code) {
+  if (sized) {
+    move_to_glyph(code);
+  } else {
+    current_font = static_cast<uint8_t>(code);
+  }
 }
 
 // Pixel (column, row) of g is set.
 bool pixel_of(const glyph13::glyph& g, int column, int row) { return cell_is_set(g, {column, row}); }
+
+// ---- The glyphs the commands act on: the range, or else the current glyph ----
+
+// The first and the last code of the glyphs the commands act on.
+int first_chosen() { return range_chosen() ? range_first(current_index()) : current_index(); }
+int last_chosen() { return range_chosen() ? range_last(current_index()) : current_index(); }
+
+// Each chosen glyph through change; a range's glyphs are drawn in the map anew.
+template <class glyph_change>
+void change_chosen(glyph_change change) {
+  for (int code = first_chosen(); code <= last_chosen(); ++code) put_glyph_of_code(code, change(glyph_of_code(code)));
+  if (range_chosen()) refresh_char_map(current_color);
+}
+
+// Each row of each chosen glyph through change.
+template <class row_change>
+void change_rows(row_change change) {
+  change_chosen([&](glyph13::glyph g) {
+    std::transform(g.begin(), g.begin() + glyph_height(), g.begin(), change);
+    return g;
+  });
+}
+
+// The range in the map: each of its glyphs but the current one (which the map's highlight shows)
+// with its clear pixels in range_color; the map is drawn anew first when the range changed.
+constexpr uint8_t range_color = 8;
+int range_shown_first = -1, range_shown_last = -1;  // the range as last drawn; -1: none
+
+void put_range_marks() {
+  const int first = range_chosen() ? first_chosen() : -1, last = range_chosen() ? last_chosen() : -1;
+  if (first != range_shown_first || last != range_shown_last) refresh_char_map(current_color);
+  range_shown_first = first;
+  range_shown_last = last;
+  for (int code = first; code >= 0 && code <= last; ++code) {
+    if (code == current_index()) continue;
+    if (sized) {
+      put_marked_store_glyph(code, current_color, range_color);
+    } else {
+      put_marked_map_glyph(static_cast<uint8_t>(code), current_color, range_color);
+    }
+  }
+}
 
 // ---- Commands ----
 
@@ -482,39 +540,44 @@ void mirror_glyph() {
 }
 
 void flip_glyph() {
-  glyph13::glyph g = current_glyph();
-  std::reverse(g.begin(), g.begin() + glyph_height());
-  put_current_glyph(g);
+  change_chosen([](glyph13::glyph g) {
+    std::reverse(g.begin(), g.begin() + glyph_height());
+    return g;
+  });
 }
 
-// Pixel (c, r) of the turned glyph is pixel (r, N - 1 - c) of the old one. A glyph that is not
-// square is left as it is, and the message says why: a quarter turn would not fit its cell.
+// Pixel (c, r) of the turned glyph is pixel (r, N - 1 - c) of the old one. Glyphs that are not
+// square are left as they are, and the message says why: a quarter turn would not fit their cell.
 void rotate_glyph() {
   if (glyph_width() != glyph_height()) {
     console_printf("R turns square glyphs; these are %s\n", glyph13::size_text(store()).c_str());
     return;
   }
-  const glyph13::glyph old = current_glyph();
-  const int n = glyph_width();
-  glyph13::glyph g{};
-  for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) g[r] = static_cast<glyph13::glyph_row>(g[r] | (pixel_of(old, r, n - 1 - c) ? 1u : 0u) << c);
-  }
-  put_current_glyph(g);
+  change_chosen([](const glyph13::glyph& old) {
+    const int n = glyph_width();
+    glyph13::glyph g{};
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) g[r] = static_cast<glyph13::glyph_row>(g[r] | (pixel_of(old, r, n - 1 - c) ? 1u : 0u) << c);
+    }
+    return g;
+  });
 }
 
 void invert_glyph() {
   change_rows([](glyph13::glyph_row row) { return static_cast<glyph13::glyph_row>(~row & full_row()); });
 }
 
-void clear_glyph() { put_current_glyph(glyph13::glyph{}); }
+void clear_glyph() {
+  change_chosen([](const glyph13::glyph&) { return glyph13::glyph{}; });
+}
 
 // The rows one up (the top row round to the bottom), or one down.
 void shift_rows(bool up) {
-  glyph13::glyph g = current_glyph();
-  const auto last = g.begin() + glyph_height();
-  std::rotate(g.begin(), up ? g.begin() + 1 : last - 1, last);
-  put_current_glyph(g);
+  change_chosen([up](glyph13::glyph g) {
+    const auto last = g.begin() + glyph_height();
+    std::rotate(g.begin(), up ? g.begin() + 1 : last - 1, last);
+    return g;
+  });
 }
 
 void shift_glyph_up() { shift_rows(true); }
@@ -529,10 +592,47 @@ void shift_glyph_right() {
   change_rows([](glyph13::glyph_row row) { return static_cast<glyph13::glyph_row>((row << 1 | row >> (glyph_width() - 1)) & full_row()); });
 }
 
-glyph13::glyph clipboard{};  // of the font's own size: copies go between glyphs of one font
+// Ctrl+C: the chosen glyphs onto the desktop's clipboard, as a text grid (clipboard.h).
+void copy_glyph() {
+  std::vector<glyph13::glyph> chosen;
+  for (int code = first_chosen(); code <= last_chosen(); ++code) chosen.push_back(glyph_of_code(code));
+  put_glyphs_on_clipboard(glyph_width(), glyph_height(), first_chosen(), chosen);
+}
 
-void copy_glyph() { clipboard = current_glyph(); }
-void paste_glyph() { put_current_glyph(clipboard); }
+// The glyphs on the clipboard into a range's glyphs (over and over when they are fewer), or into
+// the current glyph and those after it; each new glyph made of the old one and the pasted by put.
+template <class glyph_put>
+void paste_through(glyph_put put) {
+  std::vector<glyph13::glyph> pasted;
+  std::string message;
+  if (!glyphs_on_clipboard(glyph_width(), glyph_height(), pasted, message)) {
+    say(message);
+    return;
+  }
+  const int first = first_chosen();
+  const int last = range_chosen() ? last_chosen() : std::min<int>(glyph_total(), first + static_cast<int>(pasted.size())) - 1;
+  for (int code = first; code <= last; ++code) {
+    put_glyph_of_code(code, put(glyph_of_code(code), pasted[static_cast<size_t>(code - first) % pasted.size()]));
+  }
+  if (last > first) refresh_char_map(current_color);
+}
+
+// Ctrl+V: the pasted glyph in place of the old one.
+void paste_glyph() {
+  paste_through([](const glyph13::glyph&, const glyph13::glyph& pasted) { return pasted; });
+}
+
+// Ctrl+O: the pasted glyph's ink added to the old one's.
+void paste_glyph_over() {
+  paste_through([](glyph13::glyph g, const glyph13::glyph& pasted) {
+    std::transform(g.begin(), g.end(), pasted.begin(), g.begin(),
+                   [](glyph13::glyph_row a, glyph13::glyph_row b) { return static_cast<glyph13::glyph_row>(a | b); });
+    return g;
+  });
+}
+
+// m: the range's start at the current glyph, then its end, then no range.
+void mark_range_key() { mark_range(current_index()); }
 
 // Sets or clears pixel (column, row) of the current glyph.
 void set_pixel(int column, int row, bool set) {
@@ -541,7 +641,7 @@ void set_pixel(int column, int row, bool set) {
   put_current_glyph(g);
 }
 
-// ---- The classic keys whose commands hold 256 glyphs of 8x8, for the store ----
+// ---- Inserting and deleting glyphs ----
 
 // , and . over all N glyphs, round from the last to the first.
 void step_glyph(int step) { current_code = (current_code + step + store_glyph_count()) % store_glyph_count(); }
@@ -555,39 +655,58 @@ void say_how_glyphs_move() {
                                    : "i and d move the glyphs along the codes; each code stays its character\n");
 }
 
-// d: the glyphs above the current one move down a code, a blank glyph comes in at the end; in a
-// font whose table moves with its glyphs (a PSF's) their values move with them, and the deleted
-// glyph's go.
+// The count of chosen glyphs: one, or the range's.
+int chosen_count() { return last_chosen() - first_chosen() + 1; }
+
+// d: the chosen glyphs go, those above them move down, blank glyphs come in at the end; in a font
+// whose table moves with its glyphs (a PSF's) their values move with them, and the deleted glyphs' go.
 void delete_glyph() {
-  say_how_glyphs_move();
-  store().glyphs.erase(store().glyphs.begin() + current_code);
-  store().glyphs.push_back(glyph13::glyph{});
-  note_store_change();
-  if (font_document_table_moves()) {
-    store().unicode.erase(store().unicode.begin() + current_code);
-    store().unicode.emplace_back();
+  const int first = first_chosen(), count = chosen_count();
+  if (sized) say_how_glyphs_move();
+  for (int code = first; code < glyph_total(); ++code) {
+    put_glyph_of_code(code, code + count < glyph_total() ? glyph_of_code(code + count) : glyph13::glyph{});
+  }
+  if (sized && font_document_table_moves()) {
+    auto& unicode = store().unicode;
+    unicode.erase(unicode.begin() + first, unicode.begin() + first + count);
+    unicode.resize(static_cast<size_t>(glyph_total()));
   }
   refresh_font_views();
 }
 
-// i: a blank glyph at the current code, the glyphs from it up a code; the last glyph (and where the
-// table moves, its values) goes, said so when it held anything.
+// The last count glyphs hold something that an insert would drop.
+bool last_glyphs_hold_something(int count) {
+  for (int code = glyph_total() - count; code < glyph_total(); ++code) {
+    if (glyph_of_code(code) != glyph13::glyph{}) return true;
+    if (font_document_table_moves() && !store().unicode[static_cast<size_t>(code)].empty()) return true;
+  }
+  return false;
+}
+
+// i: as many blank glyphs as are chosen at the first of them, the glyphs from it up as many codes;
+// the last glyphs (and where the table moves, their values) go, said so when they held anything.
 void insert_glyph() {
-  say_how_glyphs_move();
-  if (store().glyphs.back() != glyph13::glyph{} || (font_document_table_moves() && !store().unicode.back().empty())) {
-    console_printf("the last glyph, %d, and what it stood for are dropped\n", store_glyph_count() - 1);
+  const int first = first_chosen(), count = chosen_count();
+  if (sized) {
+    say_how_glyphs_move();
+    if (last_glyphs_hold_something(count)) {
+      console_printf(count == 1 ? "the last glyph, %d, and what it stood for are dropped\n"
+                                : "the last glyphs, from %d, and what they stood for are dropped\n",
+                     store_glyph_count() - count);
+    }
   }
-  store().glyphs.pop_back();
-  store().glyphs.insert(store().glyphs.begin() + current_code, glyph13::glyph{});
-  note_store_change();
-  if (font_document_table_moves()) {
-    store().unicode.pop_back();
-    store().unicode.insert(store().unicode.begin() + current_code, std::vector<glyph13::unicode_text>{});
+  for (int code = glyph_total() - 1; code >= first; --code) {
+    put_glyph_of_code(code, code - count >= first ? glyph_of_code(code - count) : glyph13::glyph{});
+  }
+  if (sized && font_document_table_moves()) {
+    auto& unicode = store().unicode;
+    unicode.insert(unicode.begin() + first, static_cast<size_t>(count), std::vector<glyph13::unicode_text>{});
+    unicode.resize(static_cast<size_t>(glyph_total()));
   }
   refresh_font_views();
 }
 
-// The keys of the store: the space, , . < > i d, and PgUp, PgDn, Home, End through the glyphs;
+// The keys of the store: the space, , . < >, and PgUp, PgDn, Home, End through the glyphs;
 // true when stroke was one of them.
 bool run_store_key(keystroke stroke) {
   switch (is_extended(stroke) ? -stroke.scan : stroke.code) {
@@ -600,8 +719,6 @@ bool run_store_key(keystroke stroke) {
     case '<': step_glyph(-1); return true;
     case '.':
     case '>': step_glyph(1); return true;
-    case 'd': delete_glyph(); return true;
-    case 'i': insert_glyph(); return true;
     default: return false;
   }
 }
@@ -611,8 +728,27 @@ void show_restored(int changed) {
   if (changed & changed_palette) set_palette();
 }
 
-void undo() { show_restored(sized ? undo_store_change() : undo_change()); }
-void redo() { show_restored(sized ? redo_store_change() : redo_change()); }
+// An undo or redo that changed glyphs, none of them the current one, moves the view to the first
+// it changed.
+void show_where_glyphs_changed(const std::vector<glyph13::glyph>& before) {
+  int first_changed = -1;
+  for (int code = 0; code < glyph_total(); ++code) {
+    if (before[static_cast<size_t>(code)] == glyph_of_code(code)) continue;
+    if (code == current_index()) return;
+    if (first_changed < 0) first_changed = code;
+  }
+  if (first_changed >= 0) show_glyph(first_changed);
+}
+
+// Runs an undo or redo of the store or of the classic table and shows what and where it changed.
+void restore_through(int (*store_step)(), int (*table_step)()) {
+  const std::vector<glyph13::glyph> before = all_glyphs();
+  show_restored(sized ? store_step() : table_step());
+  show_where_glyphs_changed(before);
+}
+
+void undo() { restore_through(undo_store_change, undo_change); }
+void redo() { restore_through(redo_store_change, redo_change); }
 void record_step() {
   if (sized) {
     record_store_change();
@@ -658,7 +794,8 @@ constexpr command_row commands[] = {
     {classic_key, "colour", "+ = -", "next, previous colour", nullptr, nullptr, {{{'+'}}, {{'='}}, {{'-'}}}},
     {classic_key, "character", ". > , <", "next, previous character", nullptr, nullptr,
      {{{'.'}}, {{'>'}}, {{','}}, {{'<'}}}},
-    {classic_key, "insert, delete", "i d", "insert, delete a character", nullptr, nullptr, {{{'i'}}, {{'d'}}}},
+    {classic_key, "insert, delete", "i d", "insert, delete a character", nullptr, nullptr,
+     {{{'i'}, insert_glyph}, {{'d'}, delete_glyph}}},
     {classic_key, "font file", "s l", "save, load the font", nullptr, nullptr, {{{'s'}, save_font}, {{'l'}, load_font}}},
     {classic_key, "palette file", "p g", "put, get the palette", nullptr, nullptr,
      {{{'p'}, save_palette}, {{'g'}, load_palette}}},
@@ -680,9 +817,19 @@ constexpr command_row commands[] = {
      {{extended_key(scan_f1 + 2), set_baseline}, {extended_key(scan_f1 + 3), set_cap_height},
       {extended_key(scan_f1 + 4), set_x_height}}},
     {mode_key, "clipboard", "Ctrl+C, V", "copy, paste the character", "Ctrl+C, Ctrl+V",
-     "copy the character to the clipboard, paste the clipboard into the current character",
+     "copy the character (or the range) to the desktop's clipboard as a text grid; paste the clipboard's "
+     "characters into the current one and those after it (or into the range)",
      {{{key_copy}, copy_glyph}, {{key_paste}, paste_glyph}}},
-    {mode_key, "undo, redo", "Ctrl+Z, Y", "undo, redo", "Ctrl+Z, Ctrl+Y", "undo the last change, redo it",
+    {mode_key, "paste over", "Ctrl+O", "paste over: ink added", "Ctrl+O",
+     "paste over: the clipboard's ink added to the ink of what Ctrl+V would replace",
+     {{{key_paste_over}, paste_glyph_over}}},
+    {mode_key, "range", "m", "mark a range: start, end", "m",
+     "mark a range of characters: its start at the current one, then its end; a third m drops it, as a click "
+     "in the map does (Shift+click chooses one). H, V, R, I, C, Ctrl+arrows, Ctrl+C, Ctrl+V, Ctrl+O, i and d act "
+     "on the whole range, each one undo step",
+     {{{key_mark_range}, mark_range_key}}},
+    {mode_key, "undo, redo", "Ctrl+Z, Y", "undo, redo", "Ctrl+Z, Ctrl+Y",
+     "undo the last change, redo it; one in other characters shows the first of them",
      {{{key_undo}, undo}, {{key_redo}, redo}}},
     {mode_key, "help", "F1", "this help", "F1",
      "every key of the mode and what the mouse does, over the picture; PgUp and PgDn turn its pages, any other "
@@ -701,6 +848,7 @@ constexpr command_row commands[] = {
     {mouse, "rectangle", "Ctrl+drag", "rectangle; +Shift: filled", nullptr, nullptr},
     {mouse, "fill", "Alt+click", "fill the area clicked", nullptr, nullptr},
     {mouse, "pick", "click map", "pick a character, colour", nullptr, nullptr},
+    {mouse, "range pick", "Shift+click", "a range in the map", nullptr, nullptr},
     {mouse, "slider", "drag slider", "set red, green, blue 0-63", nullptr, nullptr},
     {mouse, "buttons", "buttons", "as s, l, p and g", nullptr, nullptr},
 };
@@ -828,6 +976,19 @@ void press_button() {
 
 void follow_slider() { slide_to(held_slider, mouse_y); }
 
+// The classic command on the pointer; in the map a pick, which with Shift held chooses the range
+// from the glyph that was current (or the range's start) to the one picked, and without drops it.
+void follow_pointer() {
+  const int was = current_index();
+  run_mouse_command();
+  if (!in_char_map(mouse_x, mouse_y)) return;
+  if (bios_shift_state() & (shift_left_held | shift_right_held)) {
+    extend_range(was, current_index());
+  } else {
+    drop_range();
+  }
+}
+
 // A press on the grid's square past the glyph's cells is held as a press on no button.
 void start_gesture() {
   held_slider = slider_under(mouse_x, mouse_y);
@@ -844,7 +1005,7 @@ void start_gesture() {
     follow_slider();
   } else {
     held = gesture::follow;
-    run_mouse_command();
+    follow_pointer();
   }
 }
 
@@ -854,7 +1015,7 @@ void continue_gesture() {
   } else if (held == gesture::slider) {
     follow_slider();
   } else if (held == gesture::follow && !in_grid(mouse_x, mouse_y) && button_at(mouse_x, mouse_y) < 0) {
-    run_mouse_command();
+    follow_pointer();
   }
 }
 
@@ -872,9 +1033,10 @@ void put_pointer_cell() {
   y = cursor_y;
 }
 
-// What the extended mode draws over the views on every turn and pass: the unsaved marks, the
-// guides, the sliders' names and values, and the pointer's cell.
+// What the extended mode draws over the views on every turn and pass: the range in the map, the
+// unsaved marks, the guides, the sliders' names and values, and the pointer's cell.
 void put_extended_marks() {
+  put_range_marks();
   put_unsaved_marks();
   put_guides(glyph_width(), glyph_height(), 128 / std::max(glyph_width(), glyph_height()));
   put_slider_labels();
@@ -982,8 +1144,9 @@ int extended_main(const char* font_name, const char* palette_name, const new_fon
   x = y = key = 0;
   leaving = false;
   held = gesture::none;
+  drop_range();
+  range_shown_first = range_shown_last = -1;
   font_by_name = palette_by_name = sized = false;
-  clipboard = glyph13::glyph{};
   current_code = 0;
   // A killed save's temporary file is ours: gone at the start, in the folder of every file opened.
   remove_stale_temporaries_beside(font_name != nullptr ? font_name : classic_file_name(font_file, "fnt").c_str());

@@ -14,6 +14,8 @@
 // The extended mode's key codes beyond the classic ones.
 inline constexpr int16_t key_copy = 3;     // Ctrl+C: the current character to the clipboard
 inline constexpr int16_t key_paste = 22;   // Ctrl+V: the clipboard into the current character
+inline constexpr int16_t key_paste_over = 15;  // Ctrl+O: the clipboard's ink added to the current character's
+inline constexpr int16_t key_mark_range = 'm';  // a range's start, then its end, then no range
 inline constexpr int16_t key_redo = 25;    // Ctrl+Y
 inline constexpr int16_t key_undo = 26;    // Ctrl+Z
 inline constexpr int16_t key_mirror = 'H';  // flip left to right

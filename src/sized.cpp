@@ -227,6 +227,10 @@ bool in_store_grid(uint16_t mx, uint16_t my) {
 int store_column_at(uint16_t mx) { return mx / grid_pitch(); }
 int store_row_at(uint16_t my) { return my / grid_pitch(); }
 
+void put_marked_store_glyph(int code, uint8_t color, uint8_t mark_color) {
+  if (code >= map_page_first && code < map_page_first + map_page_size()) put_map_glyph(code, color, true, mark_color);
+}
+
 void move_to_glyph(long code) { current_code = static_cast<int>(std::clamp<long>(code, 0, store_glyph_count() - 1)); }
 
 int map_page_size() { return map_columns() * map_rows(); }

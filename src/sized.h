@@ -33,5 +33,8 @@ bool in_store_grid(uint16_t mx, uint16_t my);  // the pointer is on one of the g
 int store_column_at(uint16_t mx);              // its column, on the grid
 int store_row_at(uint16_t my);                 // its row, on the grid
 
+// Glyph code's map cell marked, when it is on the page shown: its clear pixels in mark_color, its
+// set ones in color.
+void put_marked_store_glyph(int code, uint8_t color, uint8_t mark_color);
 void move_to_glyph(long code);  // the current glyph becomes code, kept within 0 to N - 1
 int map_page_size();            // glyphs a page of the character map holds

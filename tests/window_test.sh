@@ -10,22 +10,27 @@
 # Then the extended mode: a click of
 # 100 ms on a grid cell must flip it once, every time, 20 times in a row, and with unsaved work
 # Escape and a request to quit must ask "Save changes? (y/n)" in the window, n leave the file as
-# it was and y save it.
+# it was and y save it. Last, two extended editors on the one display: Ctrl+C in one and Ctrl+V in
+# the other pastes the glyph, the clipboard holding it as glyph13-convert's txt grid (read with
+# xclip), and a grid a text editor put there pastes too.
 #
-# Usage: window_test.sh GLYPH13_BINARY DEFAULTS_DIR   (DEFAULTS_DIR holds fnt8x8.fnt and mode13h.pal)
+# Usage: window_test.sh GLYPH13_BINARY DEFAULTS_DIR GLYPH13_CONVERT
+#        (DEFAULTS_DIR holds fnt8x8.fnt and mode13h.pal)
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 GLYPH13_BINARY DEFAULTS_DIR" >&2
+if [[ $# -ne 3 ]]; then
+  echo "usage: $0 GLYPH13_BINARY DEFAULTS_DIR GLYPH13_CONVERT" >&2
   exit 2
 fi
 binary=$(realpath "$1")
 defaults=$2
+converter=$(realpath "$3")
 timeout_s=10
 
 tmp=$(mktemp -d)
 xvfb_pid=""
 editor_pid=""
+first_pid=""  # the first of two editors at once
 
 # stop PID SIGNAL: ends a process of ours that still runs.
 stop() {
@@ -39,6 +44,7 @@ stop() {
 # clean-up does not ask it; Xvfb is asked, to take its lock file away.
 cleanup() {
   stop "$editor_pid" KILL
+  stop "$first_pid" KILL
   stop "$xvfb_pid" TERM
   rm -rf "$tmp"
 }
@@ -77,12 +83,16 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 editor_running() { kill -0 "$editor_pid" 2>/dev/null; }
 # The window counts once it is mapped: the editor keeps it hidden until it is finished.
-find_window() { wid=$(xdotool search --onlyvisible --name '^glyph13$' 2>/dev/null | head -n 1) && [[ -n $wid ]]; }
+find_window() {
+  wid=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name '^glyph13$' 2>/dev/null | head -n 1) && [[ -n $wid ]]
+}
 window_settled() { find_window || ! editor_running; }
 
-# start_editor [OPTION]: starts the editor in $tmp, waits for its window and gives it the focus.
+# start_editor [OPTION]: starts the editor in $tmp (or $editor_folder), waits for its window and
+# gives it the focus.
+editor_folder=$tmp
 start_editor() {
-  (cd "$tmp" && SDL_VIDEODRIVER=x11 exec "$binary" "$@") >"$tmp/editor.out" 2>"$tmp/editor.err" &
+  (cd "$editor_folder" && SDL_VIDEODRIVER=x11 exec "$binary" "$@") >"$tmp/editor.out" 2>"$tmp/editor.err" &
   editor_pid=$!
   wid=""
   poll window_settled || true
@@ -373,3 +383,46 @@ for case in 8x16:Lat15-Fixed16:4:124 16x32:Lat15-Terminus32x16:62:126; do
   [[ $(cmp -l "$tmp/before.psf" "$tmp/font.psf" | wc -l) == 1 ]] || fail "$size: the save changed more or less than one byte"
   ok "$size: y saved the one byte that holds the bit"
 done
+
+# ---- The clipboard ----
+# Two extended editors, each in a folder of its own with the default files. In the first, cell
+# (3,3) of glyph 0 is set and Ctrl+C copies the glyph: the clipboard holds the block of code 0 of
+# the converter's txt grid of the font the first one then saves. In the second, Ctrl+V pastes it
+# into its glyph 0, which its save shows; a grid put there with xclip, as a text editor would, pastes too.
+
+for editor in one two; do
+  mkdir "$tmp/$editor"
+  cp "$defaults/fnt8x8.fnt" "$defaults/mode13h.pal" "$tmp/$editor/"
+done
+editor_folder=$tmp/one
+start_extended_editor
+first_pid=$editor_pid first_wid=$wid
+click_at 56 56
+pointer_away
+expect_pixels "clipboard: the first editor's cell (3,3) is set" 56 56 "$grey"
+xdotool key ctrl+c s
+first_font_saved() { ! cmp -s "$tmp/one/fnt8x8.fnt" "$defaults/fnt8x8.fnt"; }
+poll first_font_saved || fail "the first editor did not save its font"
+"$converter" "$tmp/one/fnt8x8.fnt" "$tmp/one.txt" || fail "glyph13-convert cannot write the font as a txt grid"
+sed '/^= 1$/,$d' "$tmp/one.txt" | sed '$d' >"$tmp/expected.txt"
+clipboard_holds_grid() { xclip -o -selection clipboard >"$tmp/clipboard.txt" 2>/dev/null && cmp -s "$tmp/clipboard.txt" "$tmp/expected.txt"; }
+poll clipboard_holds_grid || fail "the clipboard does not hold glyph 0 as the converter's txt grid: $(cat "$tmp/clipboard.txt")"
+ok "Ctrl+C put glyph 0 on the clipboard as the converter's txt grid"
+
+editor_folder=$tmp/two
+start_extended_editor
+pixel_is 56 56 0,0,0 || fail "the second editor's cell (3,3) is not clear before the paste"
+xdotool key ctrl+v
+expect_pixels "Ctrl+V in the second editor pastes the first one's glyph" 56 56 "$grey"
+grid="= 65"$'\n'"#......."$'\n'$(printf '........\n%.0s' 1 2 3 4 5 6 7)
+printf '%s\n' "$grid" | xclip -i -selection clipboard 2>/dev/null  # xclip holds it until the display ends
+xdotool key ctrl+v
+expect_pixels "a grid xclip put on the clipboard pastes: cell (0,0) set, (3,3) clear" 7 7 "$grey" 56 56 0,0,0
+end_with Escape y
+[[ $(od -An -tu1 -N 8 "$tmp/two/fnt8x8.fnt" | tr -s ' ') == " 1 0 0 0 0 0 0 0" ]] ||
+  fail "the second editor saved glyph 0 as $(od -An -tu1 -N 8 "$tmp/two/fnt8x8.fnt")"
+ok "the second editor saved the pasted glyph"
+
+editor_pid=$first_pid wid=$first_wid
+timeout "$timeout_s" xdotool windowfocus --sync "$wid" || fail "cannot give the first window the focus again"
+end_with Escape

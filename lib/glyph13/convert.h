@@ -190,6 +190,11 @@ bool read_yaff(const input& in, const options& opt, font_data& font, report& r);
 bool write_yaff(const font_data& font, const options& opt, std::string& out, report& r);
 bool read_txt(const input& in, const options& opt, font_data& font, report& r);
 bool write_txt(const font_data& font, const options& opt, std::string& out, report& r);
+// A txt grid read, with the codes it gave a glyph, lowest first (the text the editor pastes).
+bool read_txt_codes(const input& in, font_data& font, std::vector<long>& codes, report& r);
+// The txt grid of glyphs of width x height at codes first, first + 1, ..., as write_txt writes a
+// font (the text the editor copies).
+std::string txt_grid(int width, int height, long first, std::span<const glyph> glyphs);
 
 bool read_pal(const input& in, const options& opt, palette_data& pal, report& r);
 bool write_pal(const palette_data& pal, const options& opt, std::string& out, report& r);

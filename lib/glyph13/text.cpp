@@ -303,7 +303,7 @@ std::string yaff_character_label(const unicode_text& text) {
 
 }  // namespace
 
-bool read_txt(const input& in, const options&, font_data& font, report& r) {
+bool read_txt_codes(const input& in, font_data& font, std::vector<long>& codes, report& r) {
   grid_reader g{in, font, {}, -1, 0, {}, false};
   const std::vector<std::string> lines = text_lines(in.bytes);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -320,24 +320,39 @@ bool read_txt(const input& in, const options&, font_data& font, report& r) {
     if (!start_block(g, line, n, r)) return false;
   }
   if (g.code < 0) return fail(r, where(in) + ": no glyph in it (no '= CODE' block)");
-  if (!g.told) return end_first_block(g, lines.size(), r);
+  if (!g.told && !end_first_block(g, lines.size(), r)) return false;
   if (g.row < font.height) {
     return fail(r, at_line(in, lines.size()) + ": the file ends in code " + std::to_string(g.code) + " after " +
                        std::to_string(g.row) + " of its " + std::to_string(font.height) + " rows");
   }
+  codes.clear();
+  for (const auto& given : g.line_of) codes.push_back(given.first);
   return true;
+}
+
+bool read_txt(const input& in, const options&, font_data& font, report& r) {
+  std::vector<long> codes;
+  return read_txt_codes(in, font, codes, r);
+}
+
+std::string txt_grid(int width, int height, long first, std::span<const glyph> glyphs) {
+  font_data shape;
+  shape.width = width, shape.height = height;
+  std::string out = "# glyph13 font: one block per character: \"= CODE\", then " + std::to_string(height) + " rows of " +
+                    std::to_string(width) + " pixels, top row first;\n"
+                    "# '#' is a set pixel and '.' a clear one, the leftmost character the leftmost pixel.\n";
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    const long code = first + static_cast<long>(k);
+    out += "\n= " + std::to_string(code);
+    if (code > 32 && code < 127) out += std::string("  # ") + static_cast<char>(code);
+    out += "\n" + grid_rows(shape, glyphs[k], '#', "");
+  }
+  return out;
 }
 
 bool write_txt(const font_data& font, const options& opt, std::string& out, report& r) {
   if (!glyphs_fit(font, format::txt, opt, r)) return false;
-  out = "# glyph13 font: one block per character: \"= CODE\", then " + std::to_string(font.height) + " rows of " +
-        std::to_string(font.width) + " pixels, top row first;\n"
-        "# '#' is a set pixel and '.' a clear one, the leftmost character the leftmost pixel.\n";
-  for (long code = 0; code < glyph_total(font); ++code) {
-    out += "\n= " + std::to_string(code);
-    if (code > 32 && code < 127) out += std::string("  # ") + static_cast<char>(code);
-    out += "\n" + grid_rows(font, font.glyphs[code], '#', "");
-  }
+  out = txt_grid(font.width, font.height, 0, font.glyphs);
   return true;
 }
 

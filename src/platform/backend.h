@@ -81,6 +81,8 @@ bool backend_take_input();   // takes the keys and pointer events that came; tru
 void backend_wait_for_input(bool until_next_frame);  // shows the picture and waits, never spinning,
                              // until input comes (or, until_next_frame, at most to the next frame)
 
+// The clipboard, as platform.h declares it: put_clipboard_text and clipboard_text.
+
 // The clock, as platform.h declares it for the editor.
 void ftime(timeb* reading);  // the wall clock, or the backend's own clock
 int ms_to_timed_step();       // milliseconds of the wall clock to the step clock_step_due_in last

@@ -30,6 +30,7 @@ bool recording_mouse_calls = false;
 std::vector<mouse_call> mouse_calls;
 bool retrace = false;
 bool echo = true;
+std::string clipboard;  // the process's own clipboard
 std::string printed;
 int mode_entries = 0;
 int dac_uploads = 0;
@@ -52,6 +53,7 @@ void headless_reset() {
   mouse_calls.clear();
   retrace = false;
   printed.clear();
+  clipboard.clear();
   mode_entries = dac_uploads = 0;
   faults_reset();
   keyboard_reset();
@@ -111,6 +113,9 @@ void backend_write_stdout(const char* text, size_t length) {
   std::fwrite(text, 1, length, stdout);
   std::fflush(stdout);
 }
+
+void put_clipboard_text(const std::string& text) { clipboard = text; }
+std::string clipboard_text() { return clipboard; }
 
 int16_t kbhit() { return kbhit_source(); }
 int16_t getch() { return getch_source(); }

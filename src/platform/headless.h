@@ -11,7 +11,7 @@
 
 using key_poll = int16_t (*)();  // a kbhit or getch of the caller's own
 
-void headless_reset();  // text mode, black picture and registers, no keys, clock at 1,000,000,000 s, pointer at (160, 100), counts zero
+void headless_reset();  // text mode, black picture and registers, no keys, an empty clipboard, clock at 1,000,000,000 s, pointer at (160, 100), counts zero
 void headless_push_key(int16_t code);      // queues one getch result; an empty queue delivers ESC
 void headless_set_key_source(key_poll kbhit_hook, key_poll getch_hook);  // replaces the key queue
 void headless_advance_clock(uint32_t milliseconds);  // moves the wall clock on

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "glyph13/color_levels.h"  // 6-bit colour levels as 8-bit ones
 #include "glyph13/files.h"         // file streams: the library's file layer
@@ -134,6 +135,14 @@ inline constexpr int16_t scan_ctrl_left = 115;   // Ctrl with an arrow
 inline constexpr int16_t scan_ctrl_right = 116;
 inline constexpr int16_t scan_ctrl_up = 141;
 inline constexpr int16_t scan_ctrl_down = 145;
+
+// ---- Clipboard ----------------------------------------------------------------------------------
+// The desktop's clipboard, as text: the window system's in the window, the browser's (or, where the
+// browser does not let the page at it, the page's own) in the page, a store of the process's own
+// headless. Glyphs go on it as text, so they go between editors and text editors.
+
+void put_clipboard_text(const std::string& text);  // the clipboard holds text
+std::string clipboard_text();                       // what it holds; "" for nothing or no text
 
 // ---- Clock --------------------------------------------------------------------------------------
 

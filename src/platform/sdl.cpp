@@ -606,6 +606,20 @@ void backend_close_display() {
 
 void backend_colors_changed() { colors_dirty = true; }
 
+// The clipboard is the window system's, there while the window is.
+void put_clipboard_text(const std::string& text) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0) return;
+  std::fprintf(stderr, "glyph13: cannot put text on the clipboard: %s\n", SDL_GetError());
+}
+
+std::string clipboard_text() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return "";
+  char* text = SDL_GetClipboardText();
+  const std::string held = text != nullptr ? text : "";
+  SDL_free(text);
+  return held;
+}
+
 void backend_move_pointer(uint16_t x, uint16_t y) {
   pointer_x = x;
   pointer_y = y;

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -39,6 +40,15 @@ EM_JS(void, js_close_display, (), { Module.glyph13.close(); });
 EM_JS(void, js_show_picture, (const uint8_t* rgba), { Module.glyph13.show(rgba); });
 EM_JS(void, js_write_stdout, (const char* text, size_t length), {
   Module.glyph13.print(UTF8ToString(text, length));
+});
+EM_JS(void, js_put_clipboard, (const char* text), { Module.glyph13.putClipboard(UTF8ToString(text)); });
+// The clipboard's text in a block of malloc's, for the caller to free.
+EM_ASYNC_JS(char*, js_clipboard_text, (), {
+  const text = await Module.glyph13.clipboardText();
+  const size = lengthBytesUTF8(text) + 1;
+  const held = _malloc(size);
+  stringToUTF8(text, held, size);
+  return held;
 });
 // Resolves with 1 at the next keystroke or pointer event, with 0 after ms milliseconds (never
 // when ms is negative).
@@ -280,6 +290,15 @@ void backend_close_display() {
 }
 
 void backend_colors_changed() { colors_dirty = true; }
+
+void put_clipboard_text(const std::string& text) { js_put_clipboard(text.c_str()); }
+
+std::string clipboard_text() {
+  char* text = js_clipboard_text();
+  const std::string held = text != nullptr ? text : "";
+  std::free(text);
+  return held;
+}
 
 // The browser cannot move the pointer; the driver keeps the position it was given until the
 // pointer moves again.

@@ -20,6 +20,8 @@ Module.glyph13 = (() => {
   const otherPages = typeof BroadcastChannel === 'function' ? new BroadcastChannel('glyph13-storage') : null;
   // canvas uploads, times from navigation; the waits of the editor's loop
   const stats = { uploads: 0, firstUpload: 0, lastUpload: 0, waits: 0 };
+  let clipboard = '';      // the page's own clipboard, where the browser's is not the page's to use
+  const clipboardWaitMs = 3000;  // a browser that neither gives nor refuses the clipboard by then refused it
 
   function awaken() {
     if (wake) wake();
@@ -180,6 +182,22 @@ Module.glyph13 = (() => {
 
     print(text) {
       if (Module.onText) Module.onText(text);
+    },
+
+    // The browser's clipboard, as far as it lets the page write and read it; the page's own always.
+    putClipboard(text) {
+      clipboard = text;
+      if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(text).catch(() => {});
+    },
+
+    async clipboardText() {
+      if (!navigator.clipboard || !navigator.clipboard.readText) return clipboard;
+      const refused = new Promise((resolve, reject) => setTimeout(reject, clipboardWaitMs));
+      try {
+        return await Promise.race([navigator.clipboard.readText(), refused]);
+      } catch (error) {
+        return clipboard;
+      }
     },
 
     wait(ms) {

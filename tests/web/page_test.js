@@ -54,7 +54,7 @@ test('the keys the editor takes are kept from the page; other function keys and 
       });
     });
     const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y',
-      'Control+c', 'Control+v', 'Control+ArrowLeft', 'F1'];
+      'Control+c', 'Control+v', 'Control+o', 'Control+ArrowLeft', 'F1'];
     const notKept = ['F2', 'F11', 'Control+b', 'Control+='];
     for (const key of [...kept, ...notKept]) await h.type(page, key);
     await h.settle(page);
@@ -495,6 +495,21 @@ test('the extended mode, as the page starts it, shows what the replay of the ext
       ['a click and a drag on the grid', [{ click: [40, 24] }, { drag: [[8, 100], [40, 100], [72, 104]] }]],
       ['undo of the drag', [{ keys: ['Control+z'] }]],
     ], '--extended'), ''));
+
+test('in the extended mode the clipboard holds the converter\'s txt grid and pastes, over too, and a range acts whole', () =>
+  withEditor(async (page) => {
+    await assertStepsShowAsReplayed(page, [
+      ['a pixel set and copied, pasted into the next glyph and over the one after',
+        [{ keys: [' ', 'Control+c', '.', 'Control+v', '.', 'ArrowRight', ' ', 'Control+o'] }]],
+      ['a range of three marked and inverted, then undone and redone', [{ keys: ['m', ',', ',', 'm', 'I', 'Control+z', 'Control+y'] }]],
+    ], '--extended');
+    const font = fs.readFileSync(path.join(h.paths.defaults, 'fnt8x8.fnt'));
+    font[0] |= 1;
+    const folder = h.tempFolder('grid');
+    fs.writeFileSync(path.join(folder, 'copied.fnt'), font);
+    const grid = h.convertNative(path.join(folder, 'copied.fnt'), path.join(folder, 'copied.txt')).toString();
+    assert.strictEqual(await page.evaluate(() => editor.module.glyph13.clipboardText()), grid.slice(0, grid.indexOf('\n= 1\n')));
+  }, ''));
 
 test('switching the mode while the extended editor has unsaved changes waits for its question', () =>
   withEditor(async (page) => {
