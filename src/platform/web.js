@@ -67,8 +67,11 @@ Module.glyph13 = (() => {
   }
 
   // A press keeps the pointer's events coming while a button is down, also outside the picture.
+  // It reports the shift keys too, which a click with Shift, Ctrl or Alt reads even when the
+  // page had no key event since they went down.
   function onPointerDown(event) {
     canvas.setPointerCapture(event.pointerId);
+    reportModifiers(event);
     onPointer(event);
   }
 
