@@ -112,7 +112,7 @@ TEST_F(convert_foreign_inputs, a_yaff_with_comments_properties_tags_and_characte
   EXPECT_EQ(drawn(fnt, 65), letter_a);
   EXPECT_EQ(drawn(fnt, 1), letter_a);
   EXPECT_EQ(drawn(fnt, 2), letter_a);
-  EXPECT_NE(r.err.find("1 glyph has no place among the 256 codes and is dropped"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 glyph has no place among the 256 codes of code page 437 and is dropped"), std::string::npos) << r.err;
 }
 
 TEST_F(convert_foreign_inputs, a_c_header_of_128_glyphs_in_another_style_fills_the_first_codes) {
