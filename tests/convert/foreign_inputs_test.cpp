@@ -152,19 +152,24 @@ TEST_F(convert_foreign_inputs, a_sheet_takes_its_paper_from_the_sheet_itself_wha
   SKIP_UNLESS_INSTALLED(imagemagick);
   struct sheet_case {
     const char* font;     // default, or random: no empty cell and half the pixels ink
-    const char* recolour; // ImageMagick's options from our white-on-black sheet
+    const char* recolour; // ImageMagick's options from our white-on-black sheet (-strip drops our mark)
     const char* ink;      // --ink given when reading, or ""
     bool inverted;        // the font comes back inverted
-    const char* note;     // a note on standard error, or ""; with a note either reading will do
+    const char* refusal;  // the end of the one line of a refusal, or "" when it reads
   };
+  const char* const unsure = "which colour is ink cannot be told: pass --ink light or --ink dark";
   const sheet_case cases[] = {
       {"default", "-negate", "", false, ""},
+      {"default", "-strip -negate", "", false, ""},
       {"default", "+level-colors green,red", "", false, ""},
       {"default", "+level-colors white,black", "", false, ""},
       {"default", "-negate", "--ink light", true, ""},
       {"default", "-negate", "--ink dark", false, ""},
       {"random", "-negate", "--ink dark", false, ""},
-      {"random", "-negate", "", false, "% of the pixels are"},
+      {"random", "-negate", "", false, ""},
+      {"random", "-strip -negate", "--ink dark", false, ""},
+      {"random", "-strip -negate", "", false, unsure},
+      {"random", "-strip", "", false, unsure},
   };
   write_bytes("random.fnt", random_font(21));
   fs::copy_file(default_font(), "default.fnt");
@@ -172,18 +177,21 @@ TEST_F(convert_foreign_inputs, a_sheet_takes_its_paper_from_the_sheet_itself_wha
     SCOPED_TRACE(std::string(c.font) + " " + c.recolour + " " + c.ink);
     ASSERT_EQ(convert(std::string(c.font) + ".fnt ours.png --scale 2").status, 0);
     ASSERT_EQ(run_shell(std::string("convert ours.png ") + c.recolour + " theirs.png").status, 0);
+    fs::remove("back.fnt");
     const run_result r = convert(std::string("theirs.png back.fnt ") + c.ink);
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind("glyph13-convert: theirs.png: no cell is empty and ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find(std::string(c.refusal) + "\n"), r.err.size() - std::string(c.refusal).size() - 1) << r.err;
+      EXPECT_FALSE(fs::exists("back.fnt"));
+      continue;
+    }
     ASSERT_EQ(r.status, 0) << r.err;
     const bytes font = file_bytes(std::string(c.font) + ".fnt");
     bytes inverse = font;
     for (uint8_t& b : inverse) b = static_cast<uint8_t>(~b);
-    if (*c.note == '\0') {
-      EXPECT_EQ(file_bytes("back.fnt"), c.inverted ? inverse : font);
-      EXPECT_EQ(r.err, "");
-    } else {
-      EXPECT_TRUE(file_bytes("back.fnt") == font || file_bytes("back.fnt") == inverse);
-      EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
-    }
+    EXPECT_EQ(file_bytes("back.fnt"), c.inverted ? inverse : font);
+    EXPECT_EQ(r.err, "");
   }
 }
 
