@@ -72,6 +72,63 @@ TEST_F(convert_foreign_inputs, a_bdf_without_properties_takes_its_registry_from_
   EXPECT_EQ(drawn(file_bytes("koi8.fnt"), 193).substr(0, 9), "#......#\n") << r.err;
 }
 
+TEST_F(convert_foreign_inputs, the_code_page_places_a_unicode_bdfs_glyphs_and_its_notes_name_the_one_used) {
+  // U+2500 is code page 437's 196; U+00C4 is code 196 by its code point (--codepage none), 142 by code page 437.
+  write_text("uni.bdf",
+             "STARTFONT 2.1\nFONT -x-uni-medium-r-normal--8-80-75-75-c-80-iso10646-1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 2\n"
+             "STARTCHAR uni2500\nENCODING 9472\nBBX 8 1 0 3\nBITMAP\nFF\nENDCHAR\n"
+             "STARTCHAR Adieresis\nENCODING 196\nBBX 8 8 0 -1\nBITMAP\n48\n00\n30\n48\n78\n48\n48\n00\nENDCHAR\nENDFONT\n");
+  const std::string line = "........\n........\n........\n########\n........\n........\n........\n........\n";
+  const std::string a_umlaut = ".#..#...\n........\n..##....\n.#..#...\n.####...\n.#..#...\n.#..#...\n........\n";
+  struct placing {
+    const char* options;
+    int line_code, a_umlaut_code;  // -1: no place
+    const char* note;
+  };
+  const placing cases[] = {
+      {"", 196, 142, ""},
+      {"--codepage 437", 196, 142, ""},
+      {"--codepage none", -1, 196, "uni.bdf: 1 glyph has no place among the 256 codes by their code points (--codepage none) and is dropped"},
+  };
+  for (const placing& c : cases) {
+    SCOPED_TRACE(c.options);
+    const run_result r = convert(std::string("uni.bdf out.fnt ") + c.options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bytes fnt = file_bytes("out.fnt");
+    if (c.line_code >= 0) {
+      EXPECT_EQ(drawn(fnt, c.line_code), line);
+    }
+    EXPECT_EQ(drawn(fnt, c.a_umlaut_code), a_umlaut);
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("of code page 437"), std::string::npos) << r.err;
+  }
+  write_text("none.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 1\n"
+                         "STARTCHAR x\nENCODING 9786\nBBX 8 8 0 -1\nBITMAP\nFF\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\nENDFONT\n");
+  const run_result r = convert("none.bdf none.fnt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("none.bdf: no CHARSET_REGISTRY, in its properties or its FONT name, says what its ENCODING numbers "
+                       "stand for: its glyphs stand at them as codes, as FreeType reads such a font"), std::string::npos) << r.err;
+}
+
+TEST_F(convert_foreign_inputs, a_bdf_taller_than_32_rows_keeps_8_with_rows_8_as_a_psf_does) {
+  std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 40 0 -8\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"ISO10646\"\n"
+                    "FONT_ASCENT 32\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nBBX 8 40 0 -8\nBITMAP\n";
+  for (int row = 0; row < 40; ++row) bdf += row >= 20 && row < 28 ? "81\n" : "00\n";
+  write_text("tall.bdf", bdf + "ENDCHAR\nENDFONT\n");
+  const run_result refused = convert("tall.bdf tall.fnt");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "glyph13-convert: tall.bdf: the font's cell is 8x40 pixels; glyph13 holds 16x32: pass --rows 8 to keep "
+                         "8 of them (--cut N keeps rows N to N+7)\n");
+  const run_result r = convert("tall.bdf tall.fnt --rows 8");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("tall.bdf: kept rows 20 to 27 of the 8x40 glyphs"), std::string::npos) << r.err;
+  std::string sides;
+  for (int row = 0; row < 8; ++row) sides += "#......#\n";
+  EXPECT_EQ(drawn(file_bytes("tall.fnt"), 65), sides);
+  ASSERT_EQ(convert("tall.bdf tall2.fnt --rows 8 --cut 19").status, 0);
+  EXPECT_EQ(drawn(file_bytes("tall2.fnt"), 65).substr(0, 18), "........\n#......#\n");
+}
+
 TEST_F(convert_foreign_inputs, a_dos_fnt_with_bit_7_leftmost_is_read_as_ours_with_a_note_naming_its_reading) {
   bytes dos = file_bytes(default_font());
   for (uint8_t& b : dos) {  // bit 7 the leftmost pixel
