@@ -102,6 +102,24 @@ TEST_F(convert_foreign_inputs, the_code_page_places_a_unicode_bdfs_glyphs_and_it
     EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("of code page 437"), std::string::npos) << r.err;
   }
+  // A yaff's glyphs labelled by character alone are placed by the same rule.
+  std::string yaff;
+  for (const auto& [label, rows] : {std::pair{"u+2500", line}, std::pair{"u+00C4", a_umlaut}}) {
+    yaff += std::string(label) + ":\n";
+    for (size_t at = 0; at < rows.size(); at += 9) yaff += "    " + rows.substr(at, 8) + "\n";
+    yaff += "\n";
+  }
+  for (char& c : yaff) c = c == '#' ? '@' : c;
+  write_text("uni.yaff", yaff);
+  for (const placing& c : cases) {
+    SCOPED_TRACE(std::string("yaff ") + c.options);
+    const run_result r = convert(std::string("uni.yaff out.fnt ") + c.options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bytes fnt = file_bytes("out.fnt");
+    EXPECT_EQ(drawn(fnt, c.a_umlaut_code), a_umlaut);
+    const std::string note = *c.note == '\0' ? "" : std::string(c.note).replace(0, 7, "uni.yaff");
+    EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+  }
   write_text("none.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 1\n"
                          "STARTCHAR x\nENCODING 9786\nBBX 8 8 0 -1\nBITMAP\nFF\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\nENDFONT\n");
   const run_result r = convert("none.bdf none.fnt");

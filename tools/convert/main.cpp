@@ -29,7 +29,7 @@ const option_entry option_entries[] = {
     {"--bit-order", "msb|lsb", "the bit of the leftmost (column layout: top) pixel"},
     {"--layout", "L", "row or column, or row-msb, row-lsb, column-msb, column-lsb"},
     {"--offset", "N", "where the glyphs start"},
-    {"--count", "N", "how many glyphs (96, 128, 256, 512)"},
+    {"--count", "N", "how many glyphs, 1 to 512 (96 of them start at code 32)"},
     {"--first", "N", "the code of the first glyph"},
     {"--height", "N", "rows a glyph (8 with --offset or --count, else told by the size)"},
     {"--width", "N", "pixels a row (8), in one byte, or two past 8"},
