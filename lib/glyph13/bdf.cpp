@@ -2,6 +2,8 @@
 // BDF 2.1, the X11 bitmap font format: pure ASCII, one STARTCHAR block per glyph, bitmap rows
 // in hexadecimal with the leftmost pixel in the high bit. A glyph's ENCODING is its Unicode
 // character (code page 437, or the font's own Unicode table), or with --codepage none the code itself.
+// Read, a Unicode (ISO10646) font's ENCODING is placed by the code page (437, the one --codepage
+// names, or for none the code point below 256); under any other registry, or none, it is the code.
 // A glyph whose code is not the one code page 437 gives its character carries the code in its
 // name ("uni0410.code193"; an unencoded one is "code65"), so that our own files read back exactly.
 #include <algorithm>

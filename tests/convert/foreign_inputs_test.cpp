@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Inputs written by other hands than ours: a BDF with tight glyph boxes, unencoded glyphs and a
-// registry of the font's own, a BDF whose registry is in its name alone, a DOS .fnt of bit 7
+// registry of the font's own, a BDF whose registry is in its name alone, a Unicode BDF and yaff
+// placed by the code page their notes name, a BDF taller than 32 rows, a DOS .fnt of bit 7
 // leftmost, a yaff with comments, properties, tags and character labels, a C header of 128 glyphs
 // in another style, an 8x16 ROM cut to 8 rows, and font sheets that ImageMagick made dark on light
 // or in colours.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Our output as other programs read it, and theirs as we read it: FreeType loads our BDF and draws
 // each glyph as we wrote it, and we place the glyphs of BDFs made by otf2bdf and pcf2bdf, and of
-// BDFs written in their and FontForge's styles, where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
+// BDFs written in their and FontForge's styles (glyphs above the ascent, blank ones below the cell, no
+// registry; TerminusTTF and KAPL through otf2bdf), where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
 // same glyphs as our own PSF; a C++ compiler takes our header; and our code page 437 is the C library's.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -99,6 +100,18 @@ std::map<int, bytes> freetype_cells(FT_Face face, long cell_left) {
   return cells;
 }
 
+// Writes the foreign BDF to in.bdf, or has its tool make it; false when the tool is missing or failed.
+bool lay_down(const foreign_bdf& f, const std::string& tools_missing) {
+  if (!f.text.empty()) {
+    write_text("in.bdf", f.text);
+    return true;
+  }
+  if (!tools_missing.empty()) return false;
+  const run_result made = run_shell(f.command);
+  EXPECT_EQ(made.status, 0) << f.command << ": " << made.err;
+  return made.status == 0;
+}
+
 // otf2bdf on an outline font of Debian's fonts-dejavu-core, printable ASCII at 7 pixels.
 #define OTF2BDF "otf2bdf -p 7 -r 72 -c C -l '32_126' /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 
@@ -140,13 +153,7 @@ TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   for (const foreign_bdf& f : fonts) {
     SCOPED_TRACE(f.style);
-    if (f.text.empty() && !tools_missing.empty()) continue;
-    if (f.text.empty()) {
-      const run_result made = run_shell(f.command);
-      ASSERT_EQ(made.status, 0) << f.command << ": " << made.err;
-    } else {
-      write_text("in.bdf", f.text);
-    }
+    if (!lay_down(f, tools_missing)) continue;
     const run_result r = convert("in.bdf out.fnt");
     ASSERT_EQ(r.status, 0) << r.err;
     FT_Face face;
@@ -225,13 +232,7 @@ TEST_F(convert_other_tools, bdfs_with_glyphs_above_the_ascent_blank_ones_below_t
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   for (const foreign_bdf& f : fonts) {
     SCOPED_TRACE(f.style);
-    if (f.text.empty() && !tools_missing.empty()) continue;
-    if (f.text.empty()) {
-      const run_result made = run_shell(f.command);
-      ASSERT_EQ(made.status, 0) << f.command << ": " << made.err;
-    } else {
-      write_text("in.bdf", f.text);
-    }
+    if (!lay_down(f, tools_missing)) continue;
     input in;
     report r;
     font_data font;

@@ -36,7 +36,7 @@ const option_entry option_entries[] = {
     {"--rows", "8", "keep 8 rows of taller glyphs"},
     {"--cut", "N", "with --rows 8, the first row kept"},
     {"--psf2", "", "write PSF2 rather than PSF1"},
-    {"--codepage", "437|none|CP", "code page 437's Unicode table, the raw codes, or any code page iconv knows (866, 1251, KOI8-R, ISO-8859-5 ...), the glyphs put in its order"},
+    {"--codepage", "437|none|CP", "code page 437's Unicode table, the raw codes, or any code page iconv knows (866, 1251, KOI8-R, ISO-8859-5 ...), the glyphs put in its order; reading a Unicode font, the code page that places its glyphs (none: at their code points below 256)"},
     {"--scale", "N", "pixels a font pixel, or a palette square"},
     {"--grid", "", "lines between the cells"},
     {"--ink", "light|dark", "the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
@@ -97,7 +97,7 @@ std::string usage() {
                      "names:" + extension_list() + "\n"
                      "       .gz after any of them: packed; a .pal starting JASC-PAL is jasc; png beside a palette is swatch\n";
   for (const option_entry& o : option_entries) {
-    char line[200];
+    char line[400];
     const std::string option = std::string(o.name) + (*o.value ? " " : "") + o.value;
     std::snprintf(line, sizeof line, "  %-22s %s%s\n", option.c_str(), formats_of_option(o.name).c_str(), o.help);
     text += line;
