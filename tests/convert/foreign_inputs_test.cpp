@@ -121,6 +121,12 @@ TEST_F(convert_foreign_inputs, the_code_page_places_a_unicode_bdfs_glyphs_and_it
     const std::string note = *c.note == '\0' ? "" : std::string(c.note).replace(0, 7, "uni.yaff");
     EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
   }
+  // A PSF's glyphs have codes of their own, their places in the file: no code page moves them.
+  ASSERT_EQ(convert("uni.bdf uni.psf").status, 0);
+  const run_result psf = convert("uni.psf out.fnt --codepage none");
+  ASSERT_EQ(psf.status, 0) << psf.err;
+  EXPECT_EQ(drawn(file_bytes("out.fnt"), 196), line);
+  EXPECT_EQ(drawn(file_bytes("out.fnt"), 142), a_umlaut);
   write_text("none.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 1\n"
                          "STARTCHAR x\nENCODING 9786\nBBX 8 8 0 -1\nBITMAP\nFF\n00\n00\n00\n00\n00\n00\n00\nENDCHAR\nENDFONT\n");
   const run_result r = convert("none.bdf none.fnt");
