@@ -576,42 +576,6 @@ std::string new_block(int code, const glyph& g, const bdf_font& f, const options
   return cell_block(lines, 0, g, f);
 }
 
-// The glyphs from line start to ENDFONT, the given rows of the cell of each, placed at their codes;
-// notes say what has no place.
-bool read_glyphs(bdf_reader& b, size_t start, const bdf_font& f, const options& opt, const cell_rows& rows,
-                 font_data& font, report& r) {
-  placed p;
-  for (b.at = start; b.at < b.lines.size(); ++b.at) {
-    const std::vector<std::string> w = words(b.lines[b.at]);
-    if (w.empty() || w[0] == "COMMENT") continue;
-    if (w[0] == "ENDFONT") {
-      if (p.count == 0) return fail(r, where(b.in) + ": no glyph in it (no STARTCHAR)");
-      note_placement(b.in, f, opt, p, glyph_total(font), r);
-      font.has_unicode = keeps_characters(f, opt);
-      font.raw_codes = !font.has_unicode;
-      return true;
-    }
-    if (w[0] != "STARTCHAR") return fail(r, at_line(b.in, b.at + 1) + ": expected STARTCHAR or ENDFONT");
-    bdf_char c;
-    if (!read_char(b, f, rows, c, r) || !place_char(c, f, opt, b.in, font, p, r)) return false;
-  }
-  return fail(r, at_line(b.in, b.lines.size()) + ": the file ends without ENDFONT");
-}
-
-// The rows of the cell to read: all of it, or of a cell taller than the font model holds (with
-// --rows 8) the 8 rows with the most ink, or those from --cut.
-bool rows_to_read(bdf_reader& b, size_t start, const bdf_font& f, const options& opt, cell_rows& rows, report& r) {
-  const cell_corner cell = cell_of(f);
-  rows = whole_cell(f);
-  if (cell.height <= max_glyph_height) return true;
-  std::vector<long> ink(static_cast<size_t>(cell.height), 0);
-  font_data counted;
-  report counting;
-  if (!read_glyphs(b, start, f, opt, {0, glyph_rows, &ink}, counted, counting)) return fail(r, counting.error);
-  rows = {0, glyph_rows, nullptr};
-  return choose_cut(ink, cell.height, cell_text(cell), opt, where(b.in), rows.cut, r);
-}
-
 }  // namespace
 
 bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
@@ -679,6 +643,46 @@ bool write_bdf(const font_data& font, const options& opt, std::string& out, repo
   out += "ENDFONT\n";
   return true;
 }
+
+namespace {
+
+// The glyphs from line start to ENDFONT, the given rows of the cell of each, placed at their codes;
+// notes say what has no place.
+bool read_glyphs(bdf_reader& b, size_t start, const bdf_font& f, const options& opt, const cell_rows& rows,
+                 font_data& font, report& r) {
+  placed p;
+  for (b.at = start; b.at < b.lines.size(); ++b.at) {
+    const std::vector<std::string> w = words(b.lines[b.at]);
+    if (w.empty() || w[0] == "COMMENT") continue;
+    if (w[0] == "ENDFONT") {
+      if (p.count == 0) return fail(r, where(b.in) + ": no glyph in it (no STARTCHAR)");
+      note_placement(b.in, f, opt, p, glyph_total(font), r);
+      font.has_unicode = keeps_characters(f, opt);
+      font.raw_codes = !font.has_unicode;
+      return true;
+    }
+    if (w[0] != "STARTCHAR") return fail(r, at_line(b.in, b.at + 1) + ": expected STARTCHAR or ENDFONT");
+    bdf_char c;
+    if (!read_char(b, f, rows, c, r) || !place_char(c, f, opt, b.in, font, p, r)) return false;
+  }
+  return fail(r, at_line(b.in, b.lines.size()) + ": the file ends without ENDFONT");
+}
+
+// The rows of the cell to read: all of it, or of a cell taller than the font model holds (with
+// --rows 8) the 8 rows with the most ink, or those from --cut.
+bool rows_to_read(bdf_reader& b, size_t start, const bdf_font& f, const options& opt, cell_rows& rows, report& r) {
+  const cell_corner cell = cell_of(f);
+  rows = whole_cell(f);
+  if (cell.height <= max_glyph_height) return true;
+  std::vector<long> ink(static_cast<size_t>(cell.height), 0);
+  font_data counted;
+  report counting;
+  if (!read_glyphs(b, start, f, opt, {0, glyph_rows, &ink}, counted, counting)) return fail(r, counting.error);
+  rows = {0, glyph_rows, nullptr};
+  return choose_cut(ink, cell.height, cell_text(cell), opt, where(b.in), rows.cut, r);
+}
+
+}  // namespace
 
 bool read_bdf(const input& in, const options& opt, font_data& font, report& r) {
   bdf_reader b{in, text_lines(in.bytes)};
