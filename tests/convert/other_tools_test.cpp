@@ -237,6 +237,9 @@ TEST_F(convert_other_tools, bdfs_with_glyphs_above_the_ascent_blank_ones_below_t
     report r;
     font_data font;
     ASSERT_TRUE(load_input("in.bdf", in, r) && read_bdf(in, options{}, font, r)) << r.error;
+    std::string saved;  // saved unchanged, as the editor saves a font opened by name: the same bytes
+    ASSERT_TRUE(rewrite_bdf(in, options{}, font, saved, r)) << r.error;
+    EXPECT_EQ(saved, read_text("in.bdf"));
     const drawn_cell cell = bdf_cell(read_text("in.bdf"));
     EXPECT_EQ(font.width, cell.width);
     EXPECT_EQ(font.height, cell.height);
