@@ -2,12 +2,15 @@
 // BDF 2.1, the X11 bitmap font format: pure ASCII, one STARTCHAR block per glyph, bitmap rows
 // in hexadecimal with the leftmost pixel in the high bit. A glyph's ENCODING is its Unicode
 // character (code page 437, or the font's own Unicode table), or with --codepage none the code itself.
+// Read, a Unicode (ISO10646) font's ENCODING is placed by the code page (437, the one --codepage
+// names, or for none the code point below 256); under any other registry, or none, it is the code.
 // A glyph whose code is not the one code page 437 gives its character carries the code in its
 // name ("uni0410.code193"; an unencoded one is "code65"), so that our own files read back exactly.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <bit>
 #include <map>
 #include <sstream>
 
@@ -147,7 +150,7 @@ struct bdf_font {
   std::optional<long> ascent;                       // FONT_ASCENT
   std::string registry;                             // CHARSET_REGISTRY, or the XLFD's
   long chars = -1;                                  // CHARS
-  bool unicode = true;                              // ENCODING is Unicode
+  bool unicode = false;                             // ENCODING is Unicode: the registry is ISO10646
   std::vector<font_property> properties;            // FONT and those of STARTPROPERTIES
 };
 
@@ -261,8 +264,7 @@ bool read_font_header(bdf_reader& b, bdf_font& f, report& r) {
     }
   }
   if (f.registry.empty()) f.registry = xlfd_registry(xlfd);
-  const std::string reg = upper(f.registry);
-  f.unicode = reg.empty() || reg == "ISO10646";
+  f.unicode = upper(f.registry) == "ISO10646";
   return true;
 }
 
@@ -271,31 +273,53 @@ struct bdf_char {
   size_t line;  // 1-based line of STARTCHAR
   long encoding = -1;
   long w, h, x, y;  // BBX
-  glyph cell{};
+  glyph cell{};     // the rows of the cell that are read (see cell_rows)
+};
+
+// The rows of the font's cell that are read: all of them, or with --rows 8 the 8 from cut of a
+// taller cell. ink, when given, counts the set pixels of each row of the cell, in every glyph.
+struct cell_rows {
+  long cut, count;
+  std::vector<long>* ink;
 };
 
 // The font's cell, from the glyphs' origin, as FreeType draws it: its top is FONT_ASCENT above the
-// baseline (or the top of the font's bounding box), its bottom the bottom of that box; its left
-// edge is the origin, or the left of the box when that reaches left of the origin, its right the
-// right of the box. A file without a box has a cell of 8x8 pixels, standing on the origin.
+// baseline, or the top of the font's bounding box where that reaches higher (or where there is no
+// FONT_ASCENT), its bottom the bottom of that box; its left edge is the origin, or the left of the
+// box when that reaches left of the origin, its right the right of the box. A file without a box
+// has a cell of 8x8 pixels, standing on the origin.
 struct cell_corner {
   long left, top, width, height;
 };
 
 cell_corner cell_of(const bdf_font& f) {
   const bool boxed = f.box_w > 0 && f.box_h > 0;
-  const long left = std::min<long>(f.box_x, 0), top = f.ascent.value_or(f.box_y + (boxed ? f.box_h : glyph_rows));
+  const long box_top = f.box_y + (boxed ? f.box_h : glyph_rows);
+  const long top = boxed ? std::max(f.ascent.value_or(box_top), box_top) : f.ascent.value_or(box_top);
+  const long left = std::min<long>(f.box_x, 0);
   return {left, top, boxed ? f.box_x + f.box_w - left : glyph_rows, boxed ? top - f.box_y : glyph_rows};
 }
 
 std::string cell_text(const cell_corner& cell) { return std::to_string(cell.width) + "x" + std::to_string(cell.height); }
 
-bool cell_fits(const bdf_font& f, const input& in, report& r) {
+// The tallest cell that --rows 8 cuts 8 rows from: past any bitmap font.
+constexpr long tallest_cut_cell = 255;
+
+// A cell the font model holds, or with --rows 8 one as wide and taller, 8 of whose rows are kept.
+bool cell_fits(const bdf_font& f, const input& in, const options& opt, report& r) {
   const cell_corner cell = cell_of(f);
-  if (cell.width >= 1 && cell.width <= max_glyph_width && cell.height >= 1 && cell.height <= max_glyph_height) return true;
+  const bool wide = cell.width >= 1 && cell.width <= max_glyph_width;
+  if (wide && cell.height >= 1 && cell.height <= max_glyph_height) return true;
+  if (wide && cell.height > max_glyph_height && cell.height <= tallest_cut_cell) {
+    if (opt.rows) return true;
+    r.hint = fit_hint::rows;
+  }
   return fail(r, where(in) + ": the font's cell is " + cell_text(cell) + " pixels; glyph13 holds " +
                      std::to_string(max_glyph_width) + "x" + std::to_string(max_glyph_height));
 }
+
+// The rows of the cell read when all of them are.
+cell_rows whole_cell(const bdf_font& f) { return {0, cell_of(f).height, nullptr}; }
 
 // Where a glyph's box lies in the cell: the box stands at its own BBX offset from the origin.
 struct box_in_cell {
@@ -307,46 +331,65 @@ box_in_cell place_in_cell(const bdf_char& c, const bdf_font& f) {
   return {c.x - cell.left, cell.top - (c.y + c.h)};
 }
 
-bool bbx_fits(const bdf_char& c, const bdf_font& f, const input& in, report& r) {
-  const std::string who = at_line(in, c.line) + ": glyph '" + c.name + "'";
-  if (c.w > max_glyph_width || c.h > max_glyph_height) {
-    return fail(r, who + " is " + std::to_string(c.w) + "x" + std::to_string(c.h) + " pixels; glyph13 holds " +
-                       std::to_string(max_glyph_width) + "x" + std::to_string(max_glyph_height));
-  }
+bool box_in_bounds(const bdf_char& c, const input& in, report& r) {
+  if (c.w >= 0 && c.h >= 0 && c.w <= max_glyph_width && c.h <= tallest_cut_cell) return true;
+  return fail(r, at_line(in, c.line) + ": glyph '" + c.name + "' is " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     " pixels; glyph13 holds " + std::to_string(max_glyph_width) + "x" + std::to_string(max_glyph_height));
+}
+
+bool box_in_cell_fits(const bdf_char& c, const bdf_font& f) {
   const box_in_cell at = place_in_cell(c, f);
   const cell_corner cell = cell_of(f);
-  if (c.w < 0 || c.h < 0 || at.left < 0 || at.left + c.w > cell.width || at.top < 0 || at.top + c.h > cell.height) {
-    return fail(r, who + " reaches outside the " + cell_text(cell) + " cell of the font");
-  }
-  return true;
+  return at.left >= 0 && at.left + c.w <= cell.width && at.top >= 0 && at.top + c.h <= cell.height;
 }
 
-bool read_bitmap_row(const std::string& text, const bdf_char& c, long row, const bdf_font& f, glyph& cell) {
+// A bitmap row: the box's pixels, the leftmost in the high bit of the first digit.
+std::optional<unsigned long> bitmap_row_bits(const std::string& text, const bdf_char& c) {
   const size_t digits = static_cast<size_t>((c.w + 7) / 8 * 2);
   if (text.size() < digits || text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-    return false;
+    return std::nullopt;
   }
   const unsigned long bits = digits == 0 ? 0 : std::strtoul(text.substr(0, digits).c_str(), nullptr, 16);
-  const box_in_cell at = place_in_cell(c, f);
-  for (long j = 0; j < c.w; ++j) {
-    if (bits >> (digits * 4 - 1 - j) & 1) cell[at.top + row] |= static_cast<glyph_row>(1 << (at.left + j));
-  }
-  return true;
+  return bits >> (digits * 4 - c.w);
 }
 
-bool read_bitmap(bdf_reader& b, bdf_char& c, const bdf_font& f, report& r) {
+// Puts the row of the box's pixels into the cell rows read, and counts its ink.
+void put_bitmap_row(unsigned long bits, const bdf_char& c, long row, const bdf_font& f, const cell_rows& rows,
+                    glyph& cell) {
+  const box_in_cell at = place_in_cell(c, f);
+  const long cell_row = at.top + row;
+  if (rows.ink != nullptr) (*rows.ink)[cell_row] += std::popcount(bits);
+  if (cell_row < rows.cut || cell_row >= rows.cut + rows.count) return;
+  for (long j = 0; j < c.w; ++j) {
+    if (bits >> (c.w - 1 - j) & 1) cell[cell_row - rows.cut] |= static_cast<glyph_row>(1 << (at.left + j));
+  }
+}
+
+bool refuse_outside(const bdf_char& c, const bdf_font& f, const input& in, report& r) {
+  return fail(r, at_line(in, c.line) + ": glyph '" + c.name + "' reaches outside the " + cell_text(cell_of(f)) +
+                     " cell of the font");
+}
+
+// The bitmap's rows into the cell. A box reaching outside the cell draws nothing there, as
+// FreeType draws it: blank, it is read as a blank glyph; with ink, or not whole, it is refused.
+bool read_bitmap(bdf_reader& b, bdf_char& c, const bdf_font& f, const cell_rows& rows, report& r) {
+  const bool inside = box_in_cell_fits(c, f);
   for (long row = 0; row < c.h; ++row) {
     ++b.at;
-    if (b.at >= b.lines.size()) return fail(r, at_line(b.in, b.at) + ": the file ends inside the bitmap of '" + c.name + "'");
-    if (!read_bitmap_row(trim(b.lines[b.at]), c, row, f, c.cell)) {
+    const bool ended = b.at >= b.lines.size();
+    const std::optional<unsigned long> bits = ended ? std::nullopt : bitmap_row_bits(trim(b.lines[b.at]), c);
+    if (!inside && (!bits || *bits != 0)) return refuse_outside(c, f, b.in, r);
+    if (ended) return fail(r, at_line(b.in, b.at) + ": the file ends inside the bitmap of '" + c.name + "'");
+    if (!bits) {
       return fail(r, at_line(b.in, b.at + 1) + ": '" + shown(trim(b.lines[b.at])) + "' is not a bitmap row of " +
                          std::to_string(c.w) + " pixels in hexadecimal");
     }
+    if (inside) put_bitmap_row(*bits, c, row, f, rows, c.cell);
   }
   return true;
 }
 
-bool read_char(bdf_reader& b, const bdf_font& f, bdf_char& c, report& r) {
+bool read_char(bdf_reader& b, const bdf_font& f, const cell_rows& rows, bdf_char& c, report& r) {
   c.line = b.at + 1;
   c.name = trim(b.lines[b.at].substr(9));
   c.w = f.box_w, c.h = f.box_h, c.x = f.box_x, c.y = f.box_y;
@@ -368,7 +411,7 @@ bool read_char(bdf_reader& b, const bdf_font& f, bdf_char& c, report& r) {
       if (!numbers(w, 4, here, v, r)) return false;
       c.w = v[0], c.h = v[1], c.x = v[2], c.y = v[3];
     } else if (w[0] == "BITMAP") {
-      if (!bbx_fits(c, f, b.in, r) || !read_bitmap(b, c, f, r)) return false;
+      if (!box_in_bounds(c, b.in, r) || !read_bitmap(b, c, f, rows, r)) return false;
       bitmap = true;
     } else if (w[0] == "STARTCHAR" || w[0] == "ENDFONT") {
       return fail(r, here + ": glyph '" + c.name + "' has no ENDCHAR");
@@ -394,18 +437,19 @@ std::optional<char32_t> named_character(const std::string& name) {
   return v && *v <= 0x10FFFF ? std::optional<char32_t>(static_cast<char32_t>(*v)) : std::nullopt;
 }
 
-// ENCODING is a Unicode character, to be placed by the code page, or the code itself.
-bool encodes_unicode(const bdf_font& f, const options& opt) {
-  if (opt.table == codepage::named) return f.unicode;  // a code page other than 437 places a Unicode font's glyphs
-  return opt.table == codepage::unset ? f.unicode : opt.table == codepage::cp437;
-}
+// The code page places a Unicode font's glyphs: 437 (unless another is asked for), where the code
+// their name gives (our own files' "uni0410.code193") comes first.
+bool placed_by_437(const options& opt) { return opt.table == codepage::unset || opt.table == codepage::cp437; }
 
-// Where a glyph goes: the code its name gives (unless another code page than 437 is asked for), or
-// its ENCODING under the code page, or nothing.
+// The font keeps the Unicode characters of its glyphs: a Unicode font, unless --codepage none.
+bool keeps_characters(const bdf_font& f, const options& opt) { return f.unicode && opt.table != codepage::none; }
+
+// Where a glyph goes: the code its name gives (for a Unicode font, when code page 437 places it),
+// or its ENCODING under the code page (for a Unicode font) or as the code itself, or nothing.
 std::optional<int> bdf_code(const bdf_char& c, const bdf_font& f, const options& opt) {
-  if (const std::optional<int> code = named_code(c.name); code && opt.table != codepage::named) return code;
+  if (const std::optional<int> code = named_code(c.name); code && (!f.unicode || placed_by_437(opt))) return code;
   if (c.encoding < 0) return std::nullopt;
-  if (!encodes_unicode(f, opt)) return c.encoding < max_font_glyphs ? std::optional<int>(c.encoding) : std::nullopt;
+  if (!f.unicode) return c.encoding < max_font_glyphs ? std::optional<int>(c.encoding) : std::nullopt;
   return code_of(unicode_text(1, static_cast<char32_t>(c.encoding)), opt);
 }
 
@@ -429,21 +473,27 @@ bool place_char(const bdf_char& c, const bdf_font& f, const options& opt, const 
   }
   p.line.emplace(*code, c.line);
   glyph_at(font, *code) = c.cell;
-  if (!encodes_unicode(f, opt)) return true;
+  if (!keeps_characters(f, opt)) return true;
   const std::optional<char32_t> u =
       c.encoding >= 0 ? std::optional<char32_t>(static_cast<char32_t>(c.encoding)) : named_character(c.name);
   if (u) font.unicode[*code].push_back(unicode_text(1, *u));
   return true;
 }
 
-void note_placement(const input& in, const bdf_font& f, const placed& p, long codes, report& r) {
+void note_placement(const input& in, const bdf_font& f, const options& opt, const placed& p, long codes, report& r) {
+  if (f.registry.empty()) {
+    note(r, where(in) + ": no CHARSET_REGISTRY, in its properties or its FONT name, says what its ENCODING numbers "
+                "stand for: its glyphs stand at them as codes, as FreeType reads such a font");
+  }
+  const std::string by = f.unicode ? " " + placement_text(opt) : "";
   if (p.dropped > 0) {
-    note(r, where(in) + ": " + count_of(p.dropped, "glyph") + " " + has_have(p.dropped) + " no place among the 256 codes" +
-                (f.unicode ? " of code page 437" : "") + " and " + is_are(p.dropped) + " dropped");
+    note(r, where(in) + ": " + count_of(p.dropped, "glyph") + " " + has_have(p.dropped) + " no place among the 256 codes" + by +
+                " and " + is_are(p.dropped) + " dropped");
   }
   const long empty = codes - static_cast<long>(p.line.size());
   if (empty > 0) {
-    note(r, where(in) + ": " + count_of(empty, "code") + " " + has_have(empty) + " no glyph and " + is_are(empty) + " empty");
+    note(r, where(in) + ": " + count_of(empty, "code") + " " + has_have(empty) + " no glyph and " + is_are(empty) +
+                " empty");
   }
   if (f.chars >= 0 && f.chars != p.count) {
     note(r, where(in) + ": CHARS says " + count_of(f.chars, "glyph") + ", the file has " + std::to_string(p.count));
@@ -516,11 +566,12 @@ advance_lines advance_of(const std::vector<std::string>& lines, size_t first, co
 }
 
 // A new block for a code the file had no glyph for: the ENCODING the code means under the font's
-// registry (its code page 437 character, or the code itself), named as our own files name it.
+// registry and the code page (its code page 437 character, or with --codepage none its code
+// point, or the code itself), named as our own files name it.
 std::string new_block(int code, const glyph& g, const bdf_font& f, const options& opt, const advance_lines& a) {
-  const bool unicode = encodes_unicode(f, opt);
-  const long encoding = unicode ? static_cast<long>(cp437_unicode(code)) : code;
-  const std::string name = unicode ? glyph_name(code, cp437_unicode(code), true) : glyph_name(code, std::nullopt, false);
+  const char32_t u = opt.table == codepage::none ? static_cast<char32_t>(code) : cp437_unicode(code);
+  const long encoding = f.unicode ? static_cast<long>(u) : code;
+  const std::string name = f.unicode ? glyph_name(code, u, true) : glyph_name(code, std::nullopt, false);
   const std::vector<std::string> lines = {"STARTCHAR " + name, "ENCODING " + std::to_string(encoding), a.swidth, a.dwidth};
   return cell_block(lines, 0, g, f);
 }
@@ -588,7 +639,7 @@ std::string header_lines(const bdf_reader& b, size_t header_end, const std::vect
 bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std::string& out, report& r) {
   bdf_reader b{in, text_lines(in.bytes)};
   bdf_font f;
-  if (!read_font_header(b, f, r) || !cell_fits(f, in, r)) return false;
+  if (!read_font_header(b, f, r) || !cell_fits(f, in, opt, r)) return false;
   const cell_corner cell = cell_of(f);
   if (cell.width != font.width || cell.height != font.height) {
     return fail(r, where(in) + ": its glyphs are " + cell_text(cell) + ", the font's " + size_text(font));
@@ -609,7 +660,7 @@ bool rewrite_bdf(const input& in, const options& opt, const font_data& font, std
     }
     const size_t first = b.at;
     bdf_char c;
-    if (!read_char(b, f, c, r)) return false;
+    if (!read_char(b, f, whole_cell(f), c, r)) return false;
     ++count;
     const std::optional<int> code = bdf_code(c, f, opt);
     const bool held = code && *code < glyph_total(font);
@@ -648,28 +699,56 @@ bool write_bdf(const font_data& font, const options& opt, std::string& out, repo
   return true;
 }
 
-bool read_bdf(const input& in, const options& opt, font_data& font, report& r) {
-  bdf_reader b{in, text_lines(in.bytes)};
-  bdf_font f;
-  if (!read_font_header(b, f, r) || !cell_fits(f, in, r)) return false;
-  font.width = static_cast<int>(cell_of(f).width), font.height = static_cast<int>(cell_of(f).height);
-  font.properties = f.properties;
+namespace {
+
+// The glyphs from line start to ENDFONT, the given rows of the cell of each, placed at their codes;
+// notes say what has no place.
+bool read_glyphs(bdf_reader& b, size_t start, const bdf_font& f, const options& opt, const cell_rows& rows,
+                 font_data& font, report& r) {
   placed p;
-  for (; b.at < b.lines.size(); ++b.at) {
+  for (b.at = start; b.at < b.lines.size(); ++b.at) {
     const std::vector<std::string> w = words(b.lines[b.at]);
     if (w.empty() || w[0] == "COMMENT") continue;
     if (w[0] == "ENDFONT") {
-      if (p.count == 0) return fail(r, where(in) + ": no glyph in it (no STARTCHAR)");
-      note_placement(in, f, p, glyph_total(font), r);
-      font.has_unicode = encodes_unicode(f, opt);
+      if (p.count == 0) return fail(r, where(b.in) + ": no glyph in it (no STARTCHAR)");
+      note_placement(b.in, f, opt, p, glyph_total(font), r);
+      font.has_unicode = keeps_characters(f, opt);
       font.raw_codes = !font.has_unicode;
       return true;
     }
-    if (w[0] != "STARTCHAR") return fail(r, at_line(in, b.at + 1) + ": expected STARTCHAR or ENDFONT");
+    if (w[0] != "STARTCHAR") return fail(r, at_line(b.in, b.at + 1) + ": expected STARTCHAR or ENDFONT");
     bdf_char c;
-    if (!read_char(b, f, c, r) || !place_char(c, f, opt, in, font, p, r)) return false;
+    if (!read_char(b, f, rows, c, r) || !place_char(c, f, opt, b.in, font, p, r)) return false;
   }
-  return fail(r, at_line(in, b.lines.size()) + ": the file ends without ENDFONT");
+  return fail(r, at_line(b.in, b.lines.size()) + ": the file ends without ENDFONT");
+}
+
+// The rows of the cell to read: all of it, or of a cell taller than the font model holds (with
+// --rows 8) the 8 rows with the most ink, or those from --cut.
+bool rows_to_read(bdf_reader& b, size_t start, const bdf_font& f, const options& opt, cell_rows& rows, report& r) {
+  const cell_corner cell = cell_of(f);
+  rows = whole_cell(f);
+  if (cell.height <= max_glyph_height) return true;
+  std::vector<long> ink(static_cast<size_t>(cell.height), 0);
+  font_data counted;
+  report counting;
+  if (!read_glyphs(b, start, f, opt, {0, glyph_rows, &ink}, counted, counting)) return fail(r, counting.error);
+  rows = {0, glyph_rows, nullptr};
+  return choose_cut(ink, cell.height, cell_text(cell), opt, where(b.in), rows.cut, r);
+}
+
+}  // namespace
+
+bool read_bdf(const input& in, const options& opt, font_data& font, report& r) {
+  bdf_reader b{in, text_lines(in.bytes)};
+  bdf_font f;
+  cell_rows rows;
+  if (!read_font_header(b, f, r) || !cell_fits(f, in, opt, r)) return false;
+  const size_t start = b.at;
+  if (!rows_to_read(b, start, f, opt, rows, r)) return false;
+  font.width = static_cast<int>(cell_of(f).width), font.height = static_cast<int>(rows.count);
+  font.properties = f.properties;
+  return read_glyphs(b, start, f, opt, rows, font, r);
 }
 
 }  // namespace glyph13

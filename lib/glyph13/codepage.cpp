@@ -75,6 +75,11 @@ std::optional<int> code_of(const unicode_text& text, const options& opt) {
   return cp437_code(text[0]);
 }
 
+std::string placement_text(const options& opt) {
+  if (opt.table == codepage::none) return "by their code points (--codepage none)";
+  return "of code page " + (opt.table == codepage::named ? opt.codepage_name : std::string("437"));
+}
+
 std::string unicode_name(char32_t u) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(u));

@@ -139,6 +139,9 @@ bool table_is_cp437(const font_data& font);
 // The code of a Unicode text under the code page of the options: code page 437, or for "none" the
 // code point itself when it is below 256.
 std::optional<int> code_of(const unicode_text& text, const options& opt);
+// Which code page placed the glyphs code_of gave codes: "of code page 437", "of code page 866",
+// "by their code points (--codepage none)", to end "no place among the 256 codes".
+std::string placement_text(const options& opt);
 std::string unicode_name(char32_t u);       // "U+0041"
 // The code of the font whose Unicode table gives it u: code itself when it does, else the first.
 std::optional<long> code_standing_for(const font_data& font, long code, char32_t u);

@@ -147,6 +147,37 @@ bool reads_with(format f, std::string_view option) {
 
 bool writes_with(format f, std::string_view option) { return named_in(entry_of(f).option_names, option); }
 
+namespace {
+
+// Fonts of formats that no --from reads, told by their first bytes: what each is, and what reads it.
+struct foreign_format {
+  std::string_view magic, what, reader;
+};
+
+constexpr foreign_format foreign_formats[] = {
+    {"\x01" "fcp", "an X11 PCF font", "pcf2bdf makes a BDF of it, which --from bdf reads"},
+    {std::string_view("\x00\x01\x00\x00", 4), "a TrueType font", "otf2bdf makes a BDF of it at a pixel size, which --from bdf reads"},
+    {"OTTO", "an OpenType font", "otf2bdf makes a BDF of it at a pixel size, which --from bdf reads"},
+    {"true", "a TrueType font", "otf2bdf makes a BDF of it at a pixel size, which --from bdf reads"},
+    {"wOFF", "a WOFF web font", "no --from reads it"},
+    {"wOF2", "a WOFF2 web font", "no --from reads it"},
+    {"PFF2", "a GRUB font", "no --from reads it"},
+    {"MZ", "a Windows or DOS program (or .FON font resource)", "no --from reads it"},
+};
+
+// The one line for a file whose format is not told: what it is and what reads it, where its first
+// bytes tell; else the --from that decides.
+bool refuse_untold(const input& in, report& r) {
+  for (const foreign_format& ff : foreign_formats) {
+    if (in.bytes.size() >= ff.magic.size() && std::equal(ff.magic.begin(), ff.magic.end(), in.bytes.begin())) {
+      return fail(r, where(in) + ": " + std::string(ff.what) + ", which glyph13-convert does not read: " + std::string(ff.reader));
+    }
+  }
+  return fail(r, where(in) + ": its format cannot be told from its name or bytes: pass --from FMT");
+}
+
+}  // namespace
+
 bool input_format(const options& opt, const input& in, format& f, report& r) {
   f = opt.from;
   if (f == format::unknown && opt.input != "-") {
@@ -154,7 +185,7 @@ bool input_format(const options& opt, const input& in, format& f, report& r) {
   }
   if (f == format::pal && shows_magic(in.bytes, entry_of(format::jasc))) f = format::jasc;
   if (f == format::unknown) f = sniffed(in.bytes);
-  if (f == format::unknown) return fail(r, where(in) + ": its format cannot be told from its name or bytes: pass --from FMT");
+  if (f == format::unknown) return refuse_untold(in, r);
   if (entry_of(f).k == kind::palette && in.bytes.size() > largest_palette_file) {
     return fail(r, where(in) + ": more than 1 MiB; no palette file comes near that");
   }

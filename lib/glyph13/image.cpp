@@ -4,9 +4,11 @@
 // palette as a swatch of 16x16 squares (entry 16·row + column).
 //
 // Which of a sheet's two colours is ink: the one --ink names (the lighter or the darker), or the
-// one our own sheets record in a text chunk (trusted only while the glyphs it gives have the
-// checksum recorded with it, so an edited picture is judged afresh), or else the one that is not the
-// paper: the colour of the empty cells, or without empty cells the colour of most pixels.
+// one whose glyphs have the checksum our own sheets record in a text chunk (so an edited picture
+// is judged afresh, and a negated one reads the right way), or else the one that is not the
+// paper: the colour of the empty cells, or without empty cells the colour of most pixels. Where
+// that cannot be told for sure (as many empty cells of each colour, or none and 40% or more of
+// the pixels ink), the sheet is refused with the --ink that decides.
 #include <png.h>
 #include <zlib.h>
 
@@ -311,8 +313,9 @@ std::string mark_text(bool dark_ink, const font_data& font) {
   return mark;
 }
 
-// The paper: the colour of most empty cells, or without any the colour of most pixels.
-uint32_t paper_of(const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t most, long& empty_cells) {
+// The paper: the colour of most empty cells, or without any the colour of most pixels; tied when
+// as many empty cells are of the other colour.
+uint32_t paper_of(const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t most, long& empty_cells, bool& tied) {
   std::map<uint32_t, long> empty;
   const size_t size = static_cast<size_t>(s.width) * s.height;
   for (size_t cell = 0; cell < colours.size(); cell += size) {
@@ -321,33 +324,47 @@ uint32_t paper_of(const std::vector<uint32_t>& colours, const sheet_shape& s, ui
     }
   }
   empty_cells = 0;
+  tied = false;
   uint32_t paper = most;
   for (const auto& [c, n] : empty) {
+    tied = n == empty_cells;
     if (n > empty_cells) paper = c, empty_cells = n;
   }
   return paper;
 }
 
-// Which of the two colours is ink (see the top of this file); a close call gets a note.
-uint32_t ink_of(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t a, uint32_t b,
-                const options& opt, report& r) {
+// The ink our own mark tells: the colour whose glyphs have the checksum it records, whichever
+// ink it names (a sheet negated since keeps the mark).
+std::optional<uint32_t> marked_ink(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s,
+                                   uint32_t lighter, uint32_t darker) {
+  const std::string mark = mark_of(in);
+  if (mark.empty()) return std::nullopt;
+  for (bool dark : {false, true}) {
+    const font_data glyphs = glyphs_in(colours, dark ? darker : lighter, s);
+    if (mark == mark_text(dark, glyphs) || mark == mark_text(!dark, glyphs)) return dark ? darker : lighter;
+  }
+  return std::nullopt;
+}
+
+// Which of the two colours is ink (see the top of this file); when the sheet does not tell for
+// sure, refused, naming --ink.
+bool ink_of(const input& in, const std::vector<uint32_t>& colours, const sheet_shape& s, uint32_t a, uint32_t b,
+            const options& opt, uint32_t& ink, report& r) {
   const uint32_t lighter = brightness(a) >= brightness(b) ? a : b, darker = lighter == a ? b : a;
   const bool one_colour = std::find(colours.begin(), colours.end(), b) == colours.end();
-  if (opt.dark_ink && !one_colour) return *opt.dark_ink ? darker : lighter;
-  const std::string mark = mark_of(in);
-  for (bool dark : {false, true}) {
-    const uint32_t ink = dark ? darker : lighter;
-    if (!mark.empty() && mark == mark_text(dark, glyphs_in(colours, ink, s))) return ink;
-  }
+  if (opt.dark_ink && !one_colour) return ink = *opt.dark_ink ? darker : lighter, true;
+  if (const std::optional<uint32_t> marked = marked_ink(in, colours, s, lighter, darker)) return ink = *marked, true;
   long empty_cells;
-  const uint32_t ink = paper_of(colours, s, a, empty_cells) == a ? b : a;
+  bool tied;
+  ink = paper_of(colours, s, a, empty_cells, tied) == a ? b : a;
   const long ink_pixels = std::count(colours.begin(), colours.end(), ink);
+  const std::string pass = ": which colour is ink cannot be told: pass --ink light or --ink dark";
+  if (tied) return fail(r, where(in) + ": as many empty cells are " + colour_text(a) + " as " + colour_text(b) + pass);
   if (empty_cells == 0 && ink_pixels * 5 >= static_cast<long>(colours.size()) * 2) {
-    note(r, where(in) + ": no cell is empty and " + std::to_string(ink_pixels * 100 / static_cast<long>(colours.size())) +
-                "% of the pixels are " + colour_text(ink) + ", taken for ink: if the font comes out inverted, pass --ink " +
-                (ink == lighter ? "dark" : "light"));
+    return fail(r, where(in) + ": no cell is empty and " + std::to_string(ink_pixels * 100 / static_cast<long>(colours.size())) +
+                       "% of the pixels are " + colour_text(ink) + pass);
   }
-  return ink;
+  return true;
 }
 
 std::string be32_text(uint32_t v) {
@@ -379,7 +396,8 @@ bool read_sheet(const input& in, const options& opt, font_data& font, options* l
       !two_colours(in, colours, s, a, b, r)) {
     return false;
   }
-  const uint32_t ink = ink_of(in, colours, s, a, b, opt, r);
+  uint32_t ink;
+  if (!ink_of(in, colours, s, a, b, opt, ink, r)) return false;
   const font_data sheet = glyphs_in(colours, ink, s);
   font.width = sheet.width, font.height = sheet.height;
   font.glyphs = sheet.glyphs;

@@ -280,7 +280,7 @@ bool read_yaff_item(yaff_reader& y, report& r) {
 
 void note_yaff(const yaff_reader& y, report& r) {
   if (y.dropped > 0) {
-    note(r, where(y.in) + ": " + count_of(y.dropped, "glyph") + " " + has_have(y.dropped) + " no place among the 256 codes and " +
+    note(r, where(y.in) + ": " + count_of(y.dropped, "glyph") + " " + has_have(y.dropped) + " no place among the 256 codes " + placement_text(y.opt) + " and " +
                 is_are(y.dropped) + " dropped");
   }
   if (y.unplaceable > 0) {

@@ -127,6 +127,12 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
        "no/such/folder/out.psf: cannot be written: its folder does not exist"},
       {"emoji.yaff", emoji, "out.psf", "out.psf: code 0x41 'A' stands for U+1F600, which PSF1 cannot hold: pass --psf2"},
       {"huge.png", huge_png, "out.fnt", "huge.png: a damaged PNG image (8000x8000 pixels in 66 bytes)"},
+      {"font.pcf", std::string("\x01" "fcp\x0D\0\0\0", 8), "out.fnt",
+       "font.pcf: an X11 PCF font, which glyph13-convert does not read: pcf2bdf makes a BDF of it, which --from bdf reads"},
+      {"font.ttf", std::string("\0\x01\0\0\0\x0A", 6), "out.fnt",
+       "font.ttf: a TrueType font, which glyph13-convert does not read: otf2bdf makes a BDF of it at a pixel size, which "
+       "--from bdf reads"},
+      {"font.woff", "wOFF\x01", "out.fnt", "font.woff: a WOFF web font, which glyph13-convert does not read: no --from reads it"},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.file);

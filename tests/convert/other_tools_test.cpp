@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Our output as other programs read it, and theirs as we read it: FreeType loads our BDF and draws
 // each glyph as we wrote it, and we place the glyphs of BDFs made by otf2bdf and pcf2bdf, and of
-// BDFs written in their and FontForge's styles, where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
+// BDFs written in their and FontForge's styles (glyphs above the ascent, blank ones below the cell, no
+// registry; TerminusTTF and KAPL through otf2bdf), where FreeType draws them; Debian's bdf2psf turns our BDF into a console font with the
 // same glyphs as our own PSF; a C++ compiler takes our header; and our code page 437 is the C library's.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -59,31 +60,56 @@ struct foreign_bdf {
   long cell_left;
 };
 
+// A BDF font's cell, from the origin: its left column and top row, its size.
+struct drawn_cell {
+  long left, top, width, height;
+};
+
 // The BDF's glyphs as FreeType draws them, placed in the cell: the code (the character under code
-// page 437 for a Unicode font, the charcode itself otherwise) and 8 rows, bit 0 the leftmost pixel.
-std::map<int, bytes> freetype_cells(FT_Face face, long cell_left) {
-  BDF_PropertyRec ascent, registry;
-  EXPECT_EQ(FT_Get_BDF_Property(face, "FONT_ASCENT", &ascent), 0);
+// page 437 for a Unicode font, the charcode itself otherwise) and its rows, bit c pixel column c.
+std::map<int, glyph> freetype_glyphs(FT_Face face, const drawn_cell& at) {
+  BDF_PropertyRec registry;
   const bool unicode = FT_Get_BDF_Property(face, "CHARSET_REGISTRY", &registry) == 0 &&
                        std::string(registry.u.atom) == "ISO10646";
-  std::map<int, bytes> cells;
+  std::map<int, glyph> cells;
   FT_UInt index;
   for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
     EXPECT_EQ(FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
     const FT_GlyphSlot g = face->glyph;
-    bytes cell(8, 0);
+    glyph cell{};
     for (unsigned y = 0; y < g->bitmap.rows; ++y) {
       for (unsigned x = 0; x < g->bitmap.width; ++x) {
         if (!(g->bitmap.buffer[y * g->bitmap.pitch + x / 8] >> (7 - x % 8) & 1)) continue;
-        const long row = ascent.u.integer - g->bitmap_top + y, column = g->bitmap_left - cell_left + x;
-        EXPECT_TRUE(row >= 0 && row < 8 && column >= 0 && column < 8) << c;
-        cell[row] |= static_cast<uint8_t>(1 << column);
+        const long row = at.top - g->bitmap_top + y, column = g->bitmap_left - at.left + x;
+        EXPECT_TRUE(row >= 0 && row < at.height && column >= 0 && column < at.width) << c;
+        cell[row] |= static_cast<glyph_row>(1 << column);
       }
     }
     const std::optional<int> code = unicode ? cp437_code(static_cast<char32_t>(c)) : std::optional<int>(c);
     if (code) cells[*code] = cell;
   }
   return cells;
+}
+
+// The same in an 8x8 cell whose top is FONT_ASCENT above the baseline, as 8 bytes a glyph.
+std::map<int, bytes> freetype_cells(FT_Face face, long cell_left) {
+  BDF_PropertyRec ascent;
+  EXPECT_EQ(FT_Get_BDF_Property(face, "FONT_ASCENT", &ascent), 0);
+  std::map<int, bytes> cells;
+  for (const auto& [code, g] : freetype_glyphs(face, {cell_left, ascent.u.integer, 8, 8})) cells[code] = bytes(g.begin(), g.begin() + 8);
+  return cells;
+}
+
+// Writes the foreign BDF to in.bdf, or has its tool make it; false when the tool is missing or failed.
+bool lay_down(const foreign_bdf& f, const std::string& tools_missing) {
+  if (!f.text.empty()) {
+    write_text("in.bdf", f.text);
+    return true;
+  }
+  if (!tools_missing.empty()) return false;
+  const run_result made = run_shell(f.command);
+  EXPECT_EQ(made.status, 0) << f.command << ": " << made.err;
+  return made.status == 0;
 }
 
 // otf2bdf on an outline font of Debian's fonts-dejavu-core, printable ASCII at 7 pixels.
@@ -127,13 +153,7 @@ TEST_F(convert_other_tools, glyphs_of_bdfs_from_other_tools_land_where_freetype_
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   for (const foreign_bdf& f : fonts) {
     SCOPED_TRACE(f.style);
-    if (f.text.empty() && !tools_missing.empty()) continue;
-    if (f.text.empty()) {
-      const run_result made = run_shell(f.command);
-      ASSERT_EQ(made.status, 0) << f.command << ": " << made.err;
-    } else {
-      write_text("in.bdf", f.text);
-    }
+    if (!lay_down(f, tools_missing)) continue;
     const run_result r = convert("in.bdf out.fnt");
     ASSERT_EQ(r.status, 0) << r.err;
     FT_Face face;
@@ -158,6 +178,82 @@ void write_cp437_set(const fs::path& name) {
     text += line;
   }
   write_text(name, text);
+}
+
+// The number after a BDF keyword at the start of a line (the first of them for FONTBOUNDINGBOX).
+long bdf_value(const std::string& text, const std::string& key, int index) {
+  std::istringstream line(text.substr(text.find("\n" + key + " ") + key.size() + 2));
+  long v = 0;
+  for (int i = 0; i <= index; ++i) line >> v;
+  return v;
+}
+
+// The cell a BDF describes: its top FONT_ASCENT above the baseline, or the top of the font's box
+// where that reaches higher; its bottom the box's; from the origin, or the box's left where that
+// reaches left of it, to the box's right.
+drawn_cell bdf_cell(const std::string& text) {
+  const long w = bdf_value(text, "FONTBOUNDINGBOX", 0), h = bdf_value(text, "FONTBOUNDINGBOX", 1);
+  const long x = bdf_value(text, "FONTBOUNDINGBOX", 2), y = bdf_value(text, "FONTBOUNDINGBOX", 3);
+  const long top = std::max(bdf_value(text, "FONT_ASCENT", 0), y + h), left = std::min(x, 0L);
+  return {left, top, x + w - left, top - y};
+}
+
+// otf2bdf on a pixel font of Debian's at a small size.
+std::string otf2bdf_run(const std::string& font, int pixels) {
+  return "otf2bdf -p " + std::to_string(pixels) + " -r 72 " + font + " -o in.bdf || test -s in.bdf";
+}
+
+TEST_F(convert_other_tools, bdfs_with_glyphs_above_the_ascent_blank_ones_below_the_cell_or_no_registry_read_as_freetype_draws) {
+  const std::string head = "STARTFONT 2.1\n", size = "SIZE 8 72 72\n";
+  const std::string runs[] = {otf2bdf_run(fonts_terminus.file_or_program, 7), otf2bdf_run(fonts_terminus.file_or_program, 8),
+                              otf2bdf_run(xfonts_kapl.file_or_program, 7), otf2bdf_run(xfonts_kapl.file_or_program, 8)};
+  const foreign_bdf fonts[] = {
+      // As otf2bdf writes small sizes of pixel fonts: 'A' reaches a row above FONT_ASCENT, inside the
+      // font's box; the space is a blank 1x1 glyph below the box, where FreeType draws nothing.
+      {"above the ascent", head + "FONT -x-small-medium-r-normal--7-70-72-72-c-60-iso10646-1\n" + size + "FONTBOUNDINGBOX 5 7 0 -1\nSTARTPROPERTIES 4\nFONT_ASCENT 5\nFONT_DESCENT 1\n"
+       "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 2\n"
+       "STARTCHAR A\nENCODING 65\nDWIDTH 6 0\nBBX 5 6 0 0\nBITMAP\n20\n50\n88\nF8\n88\n88\nENDCHAR\n"
+       "STARTCHAR space\nENCODING 32\nDWIDTH 6 0\nBBX 1 1 0 -4\nBITMAP\n00\nENDCHAR\nENDFONT\n",
+       "", 0},
+      // No registry in its properties or its name: FreeType reads the ENCODINGs as the codes, 0-31 too.
+      {"no registry", head + "FONT fixed8\n" + size + "FONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 7\nFONT_DESCENT 1\n"
+       "ENDPROPERTIES\nCHARS 3\n"
+       "STARTCHAR smiley\nENCODING 1\nBBX 8 8 0 -1\nBITMAP\n3C\n42\nA5\n81\nA5\n99\n42\n3C\nENDCHAR\n"
+       "STARTCHAR arrow\nENCODING 26\nBBX 8 8 0 -1\nBITMAP\n00\n08\n04\nFE\n04\n08\n00\n00\nENDCHAR\n"
+       "STARTCHAR line\nENCODING 196\nBBX 8 1 0 3\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
+       "", 0},
+      {"TerminusTTF 7", "", runs[0].c_str(), 0},
+      {"TerminusTTF 8", "", runs[1].c_str(), 0},
+      {"KAPL 7", "", runs[2].c_str(), 0},
+      {"KAPL 8", "", runs[3].c_str(), 0},
+  };
+  const std::string tools_missing = missing({otf2bdf_tool, fonts_terminus, xfonts_kapl});
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const foreign_bdf& f : fonts) {
+    SCOPED_TRACE(f.style);
+    if (!lay_down(f, tools_missing)) continue;
+    input in;
+    report r;
+    font_data font;
+    ASSERT_TRUE(load_input("in.bdf", in, r) && read_bdf(in, options{}, font, r)) << r.error;
+    std::string saved;  // saved unchanged, as the editor saves a font opened by name: the same bytes
+    ASSERT_TRUE(rewrite_bdf(in, options{}, font, saved, r)) << r.error;
+    EXPECT_EQ(saved, read_text("in.bdf"));
+    const drawn_cell cell = bdf_cell(read_text("in.bdf"));
+    EXPECT_EQ(font.width, cell.width);
+    EXPECT_EQ(font.height, cell.height);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, "in.bdf", 0, &face), 0);
+    const std::map<int, glyph> drawn = freetype_glyphs(face, cell);
+    EXPECT_GE(drawn.size(), 2u);
+    for (int code = 0; code < glyph_count; ++code) {
+      EXPECT_EQ(font.glyphs[code], drawn.count(code) ? drawn.at(code) : glyph{}) << code;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  if (!tools_missing.empty()) GTEST_SKIP() << "the runs of otf2bdf " << tools_missing;
 }
 
 TEST_F(convert_other_tools, bdf2psf_makes_from_our_bdf_the_glyphs_of_our_own_psf) {

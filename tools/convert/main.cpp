@@ -29,14 +29,14 @@ const option_entry option_entries[] = {
     {"--bit-order", "msb|lsb", "the bit of the leftmost (column layout: top) pixel"},
     {"--layout", "L", "row or column, or row-msb, row-lsb, column-msb, column-lsb"},
     {"--offset", "N", "where the glyphs start"},
-    {"--count", "N", "how many glyphs (96, 128, 256, 512)"},
+    {"--count", "N", "how many glyphs, 1 to 512 (96 of them start at code 32)"},
     {"--first", "N", "the code of the first glyph"},
     {"--height", "N", "rows a glyph (8 with --offset or --count, else told by the size)"},
     {"--width", "N", "pixels a row (8), in one byte, or two past 8"},
     {"--rows", "8", "keep 8 rows of taller glyphs"},
     {"--cut", "N", "with --rows 8, the first row kept"},
     {"--psf2", "", "write PSF2 rather than PSF1"},
-    {"--codepage", "437|none|CP", "code page 437's Unicode table, the raw codes, or any code page iconv knows (866, 1251, KOI8-R, ISO-8859-5 ...), the glyphs put in its order"},
+    {"--codepage", "437|none|CP", "code page 437's Unicode table, the raw codes, or any code page iconv knows (866, 1251, KOI8-R, ISO-8859-5 ...), the glyphs put in its order; reading a Unicode font, the code page that places its glyphs (none: at their code points below 256)"},
     {"--scale", "N", "pixels a font pixel, or a palette square"},
     {"--grid", "", "lines between the cells"},
     {"--ink", "light|dark", "the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
@@ -97,7 +97,7 @@ std::string usage() {
                      "names:" + extension_list() + "\n"
                      "       .gz after any of them: packed; a .pal starting JASC-PAL is jasc; png beside a palette is swatch\n";
   for (const option_entry& o : option_entries) {
-    char line[200];
+    char line[400];
     const std::string option = std::string(o.name) + (*o.value ? " " : "") + o.value;
     std::snprintf(line, sizeof line, "  %-22s %s%s\n", option.c_str(), formats_of_option(o.name).c_str(), o.help);
     text += line;
