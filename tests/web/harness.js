@@ -105,11 +105,16 @@ async function pagePoint(page, x, y) {
   return { x: box.left + ((x + 0.5) * box.width) / 320, y: box.top + ((y + 0.5) * box.height) / 200 };
 }
 
-// A press and release sent together, so that exactly one polling pass sees the button down.
-async function click(page, x, y) {
+// The shift keys of a step as the browser's input events carry them, and as a replay's shift line.
+const pointerModifiers = { Alt: { page: 1, replay: 8 }, Control: { page: 2, replay: 4 }, Shift: { page: 8, replay: 2 } };
+const modifierBits = (names, side) => (names || []).reduce((bits, name) => bits | pointerModifiers[name][side], 0);
+
+// A press and release sent together, so that exactly one polling pass sees the button down; the
+// modifiers (Shift, Control, Alt) come with the press only, with no key event of their own.
+async function click(page, x, y, modifiers = []) {
   const at = await pagePoint(page, x, y);
   const client = await page.createCDPSession();
-  const event = { x: at.x, y: at.y, button: 'left', clickCount: 1 };
+  const event = { x: at.x, y: at.y, button: 'left', clickCount: 1, modifiers: modifierBits(modifiers, 'page') };
   await Promise.all([
     client.send('Input.dispatchMouseEvent', { ...event, type: 'mousePressed', buttons: 1 }),
     client.send('Input.dispatchMouseEvent', { ...event, type: 'mouseReleased', buttons: 0 }),
@@ -119,7 +124,8 @@ async function click(page, x, y) {
 
 // ---- Inputs, for the page and for glyph13-replay ----
 // A step is { keys: [names] } (puppeteer's key names), { click: [x, y] } or
-// { drag: [[x, y], ...] } (pressed at the first point, moved through the others, released).
+// { drag: [[x, y], ...] } (pressed at the first point, moved through the others, released); a
+// click may hold modifiers: [Shift, Control, Alt names].
 
 const extendedKeys = { F1: 59, ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
   PageDown: 81, Insert: 82, Delete: 83 };
@@ -140,7 +146,11 @@ function replayLines(steps) {
   const lines = [];
   for (const step of steps) {
     if (step.keys) lines.push(...step.keys.map(replayKey));
-    if (step.click) lines.push(`mouse ${step.click[0]} ${step.click[1]} 1`, 'passes 1', `mouse ${step.click[0]} ${step.click[1]} 0`);
+    if (step.click) {
+      if (step.modifiers) lines.push(`shift ${modifierBits(step.modifiers, 'replay')}`);
+      lines.push(`mouse ${step.click[0]} ${step.click[1]} 1`, 'passes 1', `mouse ${step.click[0]} ${step.click[1]} 0`);
+      if (step.modifiers) lines.push('shift 0');
+    }
     if (step.drag) {
       for (const [x, y] of step.drag) lines.push(`mouse ${x} ${y} 1`, 'passes 3');
       const [x, y] = step.drag[step.drag.length - 1];
@@ -162,7 +172,7 @@ async function type(page, name) {
 async function perform(page, steps) {
   for (const step of steps) {
     for (const name of step.keys || []) await type(page, name);
-    if (step.click) await click(page, ...step.click);
+    if (step.click) await click(page, ...step.click, step.modifiers);
     if (step.drag) {
       const [first, ...rest] = step.drag;
       const start = await pagePoint(page, ...first);

@@ -511,6 +511,14 @@ test('in the extended mode the clipboard holds the converter\'s txt grid and pas
     assert.strictEqual(await page.evaluate(() => editor.module.glyph13.clipboardText()), grid.slice(0, grid.indexOf('\n= 1\n')));
   }, ''));
 
+test('a click with Shift or Alt held, and no key event before it, chooses a range or fills as the replay does', () =>
+  withEditor((page) =>
+    assertStepsShowAsReplayed(page, [
+      ['Shift+click in the map chooses a range, which I inverts', [{ click: [200 + 8 * 5, 8 * 4], modifiers: ['Shift'] },
+        { keys: ['I'] }]],
+      ['Alt+click on the grid fills', [{ click: [40, 24], modifiers: ['Alt'] }]],
+    ], '--extended'), ''));
+
 test('switching the mode while the extended editor has unsaved changes waits for its question', () =>
   withEditor(async (page) => {
     await h.perform(page, [{ keys: [' ', 'ArrowRight', ' '] }]);
