@@ -87,6 +87,7 @@ class fresh_machine : public ::testing::Test {
     char name[] = "/tmp/glyph13-test-XXXXXX";
     folder_ = mkdtemp(name);
     fs::current_path(folder_);
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);  // the preview text of this test's own
     fs::copy_file(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt", "fnt8x8.fnt");
     fs::copy_file(fs::path(GLYPH13_DEFAULTS) / "mode13h.pal", "mode13h.pal");
   }

@@ -24,6 +24,7 @@ defaults=$2
 timeout_s=10
 
 tmp=$(mktemp -d)
+export XDG_CONFIG_HOME="$tmp/config"  # the preview text of these runs of their own
 xvfb_pid=""
 editor_pid=""
 
