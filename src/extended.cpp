@@ -645,12 +645,12 @@ constexpr command_row commands[] = {
     {mode_key, "undo, redo", "Ctrl+Z, Y", "undo, redo", "Ctrl+Z, Ctrl+Y", "undo the last change, redo it",
      {{{key_undo}, undo}, {{key_redo}, redo}}},
     {mode_key, "help", "F1", "this help", "F1",
-     "every key of the mode and what the mouse does, over the picture; PgUp and PgDn turn its pages, any other "
-     "key goes back",
+     "every key of the mode, what the mouse does, Alt+Enter and the answers to the questions, over the picture; "
+     "PgUp and PgDn turn its pages, any other key goes back",
      {{extended_key(scan_f1), show_help}}},
     {mode_key, "preview", "F2", "edit the preview text", "F2",
-     "edit the text of the preview line: typed keys and Backspace change it at once, Enter keeps it (for the next "
-     "runs too), ESC leaves it as it was",
+     "edit the preview line's text: the first character typed starts a new one, Backspace takes the last away, "
+     "Enter keeps it (for the next runs too), ESC leaves it as it was",
      {{extended_key(scan_f2), edit_preview}}},
     {mode_key, "leave", "ESC", "leave (asks to save)", "ESC (or closing the window)",
      "leave; with unsaved changes it first asks \"Save changes? (y/n)\": y saves what changed and leaves, n leaves "

@@ -232,8 +232,8 @@ TEST_F(glyph_sizes, with_every_label_glyph_blank_the_labels_and_the_help_page_ca
   EXPECT_TRUE(drawn_in_built_in_font(raw, 129, 0, "font:"));
   EXPECT_TRUE(drawn_in_built_in_font(raw, 169, 0, "0"));
   EXPECT_TRUE(drawn_in_built_in_font(raw, 129, 64, "[S]ave"));
-  EXPECT_TRUE(drawn_in_built_in_font(raw, 192, 128, "total file space"));
-  EXPECT_TRUE(drawn_in_built_in_font(raw, 256, 152, "fnt8x8"));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 192, 176, "fnt8x8.fnt"));  // the status line
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 192, 184, "mode13h.pal"));
   EXPECT_TRUE(drawn_in_built_in_font(help, 4, 4, "Keys of the extended mode"));
   EXPECT_TRUE(drawn_in_built_in_font(help, 4, 20, "arrows      move the cursor"));
   for (int py = 8; py < 128; ++py) {
