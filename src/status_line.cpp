@@ -71,10 +71,11 @@ std::vector<std::string> message_rows() {
     wrap_line(shown.substr(from, end - from), rows);
     from = end + 1;
   }
-  if (rows.size() > status_rows) {
+  if (rows.size() > status_rows) {  // the last row as full as it goes, then the "~"
+    std::string rest = rows[status_rows - 1];
+    for (size_t r = status_rows; r < rows.size(); ++r) rest += " " + rows[r];
     rows.resize(status_rows);
-    rows.back().resize(status_columns - 1, ' ');
-    rows.back() += '~';
+    rows.back() = rest.substr(0, status_columns - 1) + "~";
   }
   return rows;
 }
