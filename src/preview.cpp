@@ -44,23 +44,7 @@ bool make_folders(const std::string& folder) {
 // UTF-8 of the text.
 std::string utf8_of(const std::u32string& characters) {
   std::string bytes;
-  for (const char32_t u : characters) {
-    if (u < 0x80) {
-      bytes += static_cast<char>(u);
-    } else if (u < 0x800) {
-      bytes += static_cast<char>(0xC0 | u >> 6);
-      bytes += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      bytes += static_cast<char>(0xE0 | u >> 12);
-      bytes += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      bytes += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xF0 | u >> 18);
-      bytes += static_cast<char>(0x80 | (u >> 12 & 0x3F));
-      bytes += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      bytes += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (const char32_t u : characters) glyph13::put_utf8(bytes, u);
   return bytes;
 }
 
