@@ -787,7 +787,10 @@ void continue_gesture() {
   }
 }
 
+// A pass without a press changes nothing that the preview and the status line show: they are
+// drawn again after a pass with the button down or the one that ends a press.
 void run_mouse_step() {
+  if (mouse_1 == 0 && held == gesture::none) return;
   if (mouse_1 != 0) {
     if (held == gesture::none) {
       start_gesture();
