@@ -188,6 +188,20 @@ TEST_F(preview_line, backspace_edits_the_text_and_a_file_that_is_not_utf8_gives_
   EXPECT_TRUE(glyph_at(dump("start"), preview_left, 128, default_glyph('T'), 8, 8, 1));
 }
 
+// A text that cannot be written (its folder is a file here) stays shown for this run, and the
+// status line and standard output say it was not kept.
+TEST_F(preview_line, a_text_that_cannot_be_kept_says_so_and_stays_for_this_run) {
+  write_file("config", {});
+  const test::replay_result r = run(typed("AB") + "dump refused\n");
+  ASSERT_EQ(r.status, 0);
+  const std::string message = (folder_ / "config/glyph13/preview.txt").string() + ": the preview text was not kept";
+  EXPECT_EQ(r.output, message + "\n");
+  const bytes raw = dump("refused");
+  EXPECT_TRUE(glyph_at(raw, preview_left, 128, default_glyph('A'), 8, 8, 1));
+  EXPECT_FALSE(black(raw, preview_left, 176, 319, 199)) << "the message";
+  EXPECT_FALSE(text_at(raw, preview_left, 176, "fnt8x8.fnt"));
+}
+
 // A font with a Unicode table draws each character as the glyph the table gives it: here "A" is
 // glyph 32. A 16x32 font shows one line of 8 glyphs at its own size under the size and page lines.
 TEST_F(preview_line, a_tall_font_shows_at_its_size_and_through_its_unicode_table) {
