@@ -61,6 +61,12 @@ bool characters_of(const std::vector<uint8_t>& bytes, std::u32string& characters
   return true;
 }
 
+// Where the text is kept; empty when there is no such folder.
+std::string preview_file_name() {
+  const std::string folder = config_folder();
+  return folder.empty() ? "" : folder + "/glyph13/preview.txt";
+}
+
 // The kept text's bytes, at most longest_file of them; false when there is no file to read.
 bool read_kept_bytes(std::vector<uint8_t>& bytes) {
   const std::string name = preview_file_name();
@@ -72,15 +78,42 @@ bool read_kept_bytes(std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// The text shown from now on.
 void set_text(const std::u32string& characters) {
   text = characters;
   ++text_changes;
 }
 
+// The default text's characters.
 std::u32string default_text() {
   std::u32string characters;
   for (const char* c = default_preview_text; *c != '\0'; ++c) characters += static_cast<char32_t>(*c);
   return characters;
+}
+
+// The text as it is now kept; false, with a message, when it could not be written.
+bool keep_preview_text(std::string& message) {
+  const std::string name = preview_file_name();
+  const std::string bytes = utf8_of(text) + "\n";
+  file_stream* file = nullptr;
+  if (!name.empty() && make_folders(name.substr(0, name.rfind('/')))) file = file_open_replace(name.c_str());
+  bool kept = false;
+  if (file != nullptr) {
+    file_write(bytes.data(), 1, bytes.size(), file);
+    kept = file_commit(file);  // which refuses after a failed write, the old file kept
+  }
+  if (!kept) message = name.empty() ? "no folder to keep the preview text in" : name + ": the preview text was not kept";
+  return kept;
+}
+
+// u at the end, up to the most characters.
+void add_preview_character(char32_t u) {
+  if (text.size() < most_preview_characters) set_text(text + u);
+}
+
+// Backspace.
+void erase_last_preview_character() {
+  if (!text.empty()) set_text(text.substr(0, text.size() - 1));
 }
 
 // ---- The picture ----
@@ -92,6 +125,7 @@ struct preview_layout {
   int per_line_1x = 0, per_line_2x = 0;  // glyphs a line holds
 };
 
+// The lines of a font's glyphs that fit from row top to the status line.
 preview_layout layout_of(const glyph13::font_data& font, int16_t top) {
   const int rows = status_line_top - top;
   preview_layout l;
@@ -179,51 +213,11 @@ void put_place(size_t i, const glyph13::glyph& g, const preview_layout& l, const
 }
 
 }  // namespace
-
-std::string preview_file_name() {
-  const std::string folder = config_folder();
-  return folder.empty() ? "" : folder + "/glyph13/preview.txt";
-}
-
 void read_preview_text() {
   std::vector<uint8_t> bytes;
   std::u32string characters;
   if (!read_kept_bytes(bytes) || !characters_of(bytes, characters) || characters.empty()) characters = default_text();
   set_text(characters);
-}
-
-const std::string& preview_text() {
-  static std::string bytes;
-  bytes = utf8_of(text);
-  return bytes;
-}
-
-bool keep_preview_text(std::string& message) {
-  const std::string name = preview_file_name();
-  const std::string bytes = utf8_of(text) + "\n";
-  file_stream* file = nullptr;
-  if (!name.empty() && make_folders(name.substr(0, name.rfind('/')))) file = file_open_replace(name.c_str());
-  bool kept = false;
-  if (file != nullptr) {
-    file_write(bytes.data(), 1, bytes.size(), file);
-    kept = file_commit(file);  // which refuses after a failed write, the old file kept
-  }
-  if (!kept) message = name.empty() ? "no folder to keep the preview text in" : name + ": the preview text was not kept";
-  return kept;
-}
-
-void set_preview_text(const std::string& utf8) {
-  std::u32string characters;
-  if (!characters_of(std::vector<uint8_t>(utf8.begin(), utf8.end()), characters)) characters = default_text();
-  set_text(characters);
-}
-
-void add_preview_character(char32_t u) {
-  if (text.size() < most_preview_characters) set_text(text + u);
-}
-
-void erase_last_preview_character() {
-  if (!text.empty()) set_text(text.substr(0, text.size() - 1));
 }
 
 void edit_preview_text(void (*show)()) {

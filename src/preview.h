@@ -28,19 +28,13 @@ struct preview_font {
   unsigned long table_changes;  // changes whenever the Unicode table may have changed
 };
 
-std::string preview_file_name();  // where the text is kept; empty when there is no such folder
-void read_preview_text();         // the kept text, or the default
-const std::string& preview_text();
-// The text as it is now kept; false, with a message, when it could not be written.
-bool keep_preview_text(std::string& message);
-void set_preview_text(const std::string& text);  // shown from now on, not kept
-void add_preview_character(char32_t u);          // at the end, up to the most characters
-void erase_last_preview_character();
+void read_preview_text();  // the kept text, or the default
 
 // F2: typed keys add to the text and Backspace takes its last character away, each shown at once
 // through show (which draws the preview and the status line); Enter keeps the text, ESC puts back
 // the one there was. The text starts as a selected field does: a character typed first starts a
-// new text, a Backspace first edits the old one from its end. Meanwhile the status line shows the text's end and what Enter and ESC do.
+// new text, a Backspace first edits the old one from its end. Meanwhile the status line shows the
+// text's end and what Enter and ESC do.
 void edit_preview_text(void (*show)());
 
 // Draws the preview from row top down to the status line, in color, where it differs from what

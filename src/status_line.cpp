@@ -20,6 +20,7 @@ std::string message;  // said since the last action
 std::array<std::string, status_rows> drawn;
 bool drawn_valid = false;
 
+// Console text, a part of the message (take_console_text).
 void take_console_message(const char* text, size_t length) { message.append(text, length); }
 
 // The file's name without its folder; a long one as its first and last 7 characters round a "~",
@@ -63,6 +64,7 @@ void wrap_line(const std::string& line, std::vector<std::string>& rows) {
   } while (from < line.size());
 }
 
+// The message's rows: its lines wrapped, the rows past the last one cut off with a "~".
 std::vector<std::string> message_rows() {
   std::vector<std::string> rows;
   const std::string shown = in_cp437(message);
