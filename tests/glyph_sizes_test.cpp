@@ -83,13 +83,7 @@ class glyph_sizes : public test::fresh_machine {
     }
     return true;
   }
-  static glyph13::font_data read_font(const char* name) {
-    glyph13::font_data f;
-    std::string message;
-    EXPECT_TRUE(open_font_document(name, f, message)) << message;
-    close_documents();
-    return f;
-  }
+  static glyph13::font_data read_font(const char* name) { return test::font_of_file(name); }
 };
 
 TEST_F(glyph_sizes, a_flip_past_row_8_column_8_and_glyph_255_changes_that_one_bit_of_debians_fonts) {

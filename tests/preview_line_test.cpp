@@ -4,7 +4,6 @@
 // what was said until the next action. Run through glyph13-replay --extended and checked on dumps.
 #include <array>
 
-#include "documents.h"
 #include "glyph13/console_font.h"
 #include "extended.h"
 #include "preview.h"
@@ -128,14 +127,6 @@ bytes psf2_font(uint32_t width, uint32_t height, bool table, uint32_t count = 25
   return b;
 }
 
-glyph13::font_data read_font(const char* name) {
-  glyph13::font_data f;
-  std::string message;
-  EXPECT_TRUE(open_font_document(name, f, message)) << message;
-  close_documents();
-  return f;
-}
-
 // ---- The preview line ----
 
 // "A A A A" typed, then a pixel of A flipped: the changed A stands four times on the 1x line and
@@ -207,7 +198,7 @@ TEST_F(preview_line, a_text_that_cannot_be_kept_says_so_and_stays_for_this_run) 
 TEST_F(preview_line, a_tall_font_shows_at_its_size_and_through_its_unicode_table) {
   write_file("tall.psf", psf2_font(16, 32, true));
   ASSERT_EQ(run(typed("AB") + "dump tall\n", "tall.psf").status, 0);
-  const glyph13::font_data f = read_font("tall.psf");
+  const glyph13::font_data f = test::font_of_file("tall.psf");
   const bytes raw = dump("tall");
   EXPECT_TRUE(glyph_at(raw, preview_left, 144, f.glyphs[32], 16, 32, 1));
   EXPECT_TRUE(glyph_at(raw, preview_left + 16, 144, f.glyphs[33], 16, 32, 1));

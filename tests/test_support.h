@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "documents.h"
 #include "editor.h"
 #include "file_bytes.h"
 #include "font.h"
@@ -210,6 +211,15 @@ inline replay_result run_replay(const std::string& script, const std::string& li
                                 const std::string& mode_option = "") {
   std::ofstream("script.txt") << script;
   return run_command(limits + "exec " + GLYPH13_REPLAY + " " + mode_option + " script.txt --out out");
+}
+
+// The font of a file as the extended mode reads it.
+inline glyph13::font_data font_of_file(const char* name) {
+  glyph13::font_data f;
+  std::string message;
+  EXPECT_TRUE(open_font_document(name, f, message)) << message;
+  close_documents();
+  return f;
 }
 
 inline uint8_t snapshot_pixel(const editor_snapshot& s, int px, int py) { return s.picture[screen_width * py + px]; }
