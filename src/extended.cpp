@@ -43,12 +43,6 @@ bool palette_by_name = false;  // the palette is a document
 // the classic table, the table is its glyphs until a save puts them back.
 bool sized = false;
 
-// A message of the documents, on standard output and, as all console text of the mode, in the
-// status line (status_line.h).
-void say(const std::string& message) {
-  if (!message.empty()) console_printf("%s\n", message.c_str());
-}
-
 // The classic table shows the built-in 8x8 font while the store holds the glyphs: the labels,
 // numbers and file texts are drawn in it.
 void put_console_font_in_table() {

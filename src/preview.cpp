@@ -236,7 +236,7 @@ void edit_preview_text(void (*show)()) {
       if (stroke.code == key_escape) {
         set_text(before);
       } else if (!keep_preview_text(message)) {
-        console_printf("%s\n", message.c_str());
+        say(message);
       }
       return;
     }

@@ -92,6 +92,10 @@ void start_status_line() {
 
 void stop_status_line() { take_console_text(nullptr); }
 
+void say(const std::string& message) {
+  if (!message.empty()) console_printf("%s\n", message.c_str());
+}
+
 void show_status(const std::string& text) {
   if (!message.empty() && message.back() != '\n') message += '\n';
   message += text + "\n";

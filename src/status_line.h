@@ -22,6 +22,9 @@ struct status_names {  // what the status line shows without a message
 
 void start_status_line();  // no message; console text is a message from now on
 void stop_status_line();   // console text goes onto the picture again
+// A message on standard output and in the status line (nothing for an empty one): what the files,
+// the converter and the commands of the extended mode say.
+void say(const std::string& message);
 // text is said: a line of the message after what was said since the last action (not printed).
 void show_status(const std::string& text);
 void end_status_message();  // the next action begins: the message goes
