@@ -19,9 +19,11 @@
 #include "mouse.h"
 #include "palette.h"
 #include "platform/platform.h"
+#include "preview.h"
 #include "ranges.h"
 #include "sized.h"
 #include "sliders.h"
+#include "status_line.h"
 #include "store_history.h"
 
 using gfxlib::_rectangle;
@@ -45,12 +47,6 @@ bool palette_by_name = false;  // the palette is a document
 // not 256 glyphs of 8x8. The store holds a document's part the editor edits in either case; with
 // the classic table, the table is its glyphs until a save puts them back.
 bool sized = false;
-
-// A message of the documents, on standard output and the picture as the classic file routines
-// print theirs.
-void say(const std::string& message) {
-  if (!message.empty()) console_printf("%s\n", message.c_str());
-}
 
 // The classic table shows the built-in 8x8 font while the store holds the glyphs: the labels,
 // numbers and file texts are drawn in it.
@@ -88,7 +84,7 @@ void start_glyph_views() {
   }
 }
 
-void put_file_names();  // with the file names, below
+void bottom_right_drawn_over();  // with the preview and the status line, below
 
 // l: the file read again. A file whose glyphs changed size or number is taken whole, in the views
 // of its size, and the history starts again.
@@ -105,7 +101,7 @@ uint8_t read_font_document() {
     if (!sized) stop_store_screen();
     set_screen();
     start_glyph_views();
-    put_file_names();
+    bottom_right_drawn_over();
     set_palette();
     start_history();
     start_store_history();
@@ -239,7 +235,10 @@ uint8_t write_palette_file() { return palette_by_name ? write_palette_document()
 uint8_t save_font_file() {
   if (font_target_name() != font_file_name()) font_on_disk = file_fingerprint{};  // a free name: nothing there yet
   const uint8_t done = watched_save(font_on_disk, font_target_name(), write_font_file);
-  if (done) keep_file_glyphs();
+  if (done) {
+    keep_file_glyphs();
+    show_status("Saved " + font_file_name());
+  }
   return done;
 }
 
@@ -251,7 +250,10 @@ uint8_t load_palette_file() {
 
 uint8_t save_palette_file() {
   const uint8_t done = watched_save(palette_on_disk, palette_file_name(), write_palette_file);
-  if (done) std::memcpy(file_palette, palette, palette_size);
+  if (done) {
+    std::memcpy(file_palette, palette, palette_size);
+    show_status("Saved " + palette_file_name());
+  }
   return done;
 }
 
@@ -281,61 +283,33 @@ bool open_named_files(const char* font_name, const char* palette_name, const new
   return true;
 }
 
-// ---- The file names and their unsaved marks ----
-// Each name stands in the file information where the classic layout puts it, or further left
-// when it is longer; a "*" after it while memory differs from the file.
+// ---- The bottom right: the preview line and the status line ----
+// In place of the classic file texts under the character map: the preview line (preview.h), and
+// the status line (status_line.h) with the messages, or the file names with their unsaved marks.
 
-constexpr int name_cells = 15;  // the most characters shown: the row from x 192, the mark's cell left
-constexpr int16_t font_name_y = 152;
-constexpr int16_t palette_name_y = 168;
+glyph13::glyph glyph_of_code(int code);  // with the current glyph, below
 
-char font_name_shown[name_cells + 1];
-char palette_name_shown[name_cells + 1];
-
-// The file's name without its folder; a long one as its first and last 7 characters round a "~".
-void shorten_name(const char* file, char (&shown)[name_cells + 1]) {
-  const char* slash = std::strrchr(file, '/');
-  const char* name = slash != nullptr ? slash + 1 : file;
-  const size_t length = std::strlen(name);
-  if (length <= name_cells) {
-    std::strcpy(shown, name);
-    return;
-  }
-  std::memcpy(shown, name, 7);
-  shown[7] = '~';
-  std::memcpy(shown + 8, name + length - 7, 7);
-  shown[name_cells] = '\0';
+// The first row of the preview: under the size and the page's codes that the store's screen writes
+// under the map (rows 128 and 136), under the size alone on the classic screen of a font that is
+// not a .fnt (row 128), else at the top of the texts' place.
+int16_t preview_top() {
+  if (sized) return 144;
+  return font_by_name && !font_document_is_fnt() ? 136 : 128;
 }
 
-int16_t name_x(const char* shown) {
-  const int length = static_cast<int>(std::strlen(shown));
-  return static_cast<int16_t>(length <= 7 ? 256 : screen_width - 8 * (length + 1));
-}
-
-void put_file_name(const char* shown, int16_t name_y) {
-  _setcolor(0);
-  _rectangle(fill_interior, 192, name_y, screen_width - 1, name_y + 7);
-  put_string(name_x(shown), name_y, shown, text_color, option_transparent);
-}
-
-// The names of the files as they are now (a save can give the font another one).
-void put_file_names() {
-  shorten_name(font_by_name ? font_document_name().c_str() : font_file, font_name_shown);
-  shorten_name(palette_by_name ? palette_document_name().c_str() : palette_file, palette_name_shown);
-  put_file_name(font_name_shown, font_name_y);
-  put_file_name(palette_name_shown, palette_name_y);
-}
-
-void put_mark(const char* shown, int16_t name_y, bool unsaved) {
-  const int16_t mark_x = static_cast<int16_t>(name_x(shown) + 8 * std::strlen(shown));
-  put_string(mark_x, name_y, "*", unsaved ? text_color : 0, option_opaque);
-}
-
-void put_unsaved_marks() {
-  put_mark(font_name_shown, font_name_y, glyphs_unsaved());
-  put_mark(palette_name_shown, palette_name_y, palette_unsaved());
+void put_bottom_right() {
+  put_preview({&store(), glyph_of_code, store_changes()}, preview_top(), current_color);
+  put_status_line({font_file_name(), palette_file_name(), glyphs_unsaved(), palette_unsaved()});
   report_unsaved_work(glyphs_unsaved() || palette_unsaved());
 }
+
+void bottom_right_drawn_over() {
+  preview_drawn_over();
+  status_line_drawn_over();
+}
+
+// F2: the preview text edited in place.
+void edit_preview() { edit_preview_text(put_bottom_right); }
 
 // ---- Pages over the picture ----
 // The help and the question cover the picture; it comes back byte for byte afterwards.
@@ -757,10 +731,7 @@ void record_step() {
   }
 }
 
-void save_font() {
-  save_font_file();
-  if (font_by_name) put_file_names();  // a raw font can become NAME.fnt
-}
+void save_font() { save_font_file(); }
 void save_palette() { save_palette_file(); }
 
 void load_font() {
@@ -832,15 +803,21 @@ constexpr command_row commands[] = {
      "undo the last change, redo it; one in other characters shows the first of them",
      {{{key_undo}, undo}, {{key_redo}, redo}}},
     {mode_key, "help", "F1", "this help", "F1",
-     "every key of the mode and what the mouse does, over the picture; PgUp and PgDn turn its pages, any other "
-     "key goes back",
+     "every key of the mode, what the mouse does, Alt+Enter and the answers to the questions, over the picture; "
+     "PgUp and PgDn turn its pages, any other key goes back",
      {{extended_key(scan_f1), show_help}}},
+    {mode_key, "preview", "F2", "edit the preview text", "F2",
+     "edit the preview line's text: the first character typed starts a new one, Backspace takes the last away, "
+     "Enter keeps it (for the next runs too), ESC leaves it as it was",
+     {{extended_key(scan_f2), edit_preview}}},
     {mode_key, "leave", "ESC", "leave (asks to save)", "ESC (or closing the window)",
      "leave; with unsaved changes it first asks \"Save changes? (y/n)\": y saves what changed and leaves, n leaves "
      "without saving, ESC goes back to editing",
      {{{key_escape}, ask_before_leaving}}},
     {question, "answer", "y n ESC", "answer: yes, no, go back", nullptr, nullptr},
+    {question, "preview text", "Enter ESC", "in F2: keep it, as it was", nullptr, nullptr},
     {window, "full screen", "Alt+Enter", "window or full screen", nullptr, nullptr},
+    {window, "close", "closing", "as ESC: leave, asks first", nullptr, nullptr},
     {mouse, "pixel click", "click grid", "flip a pixel once", nullptr, nullptr},
     {mouse, "stroke", "drag grid", "paint with the first value", nullptr, nullptr},
     {mouse, "paper", "right drag", "clear the cells it crosses", nullptr, nullptr},
@@ -878,6 +855,7 @@ namespace {
 // changed the glyphs or the palette is one step of the history.
 void run_key() {
   const keystroke stroke = read_keystroke();
+  end_status_message();
   key = is_extended(stroke) ? stroke.scan : stroke.code;  // as the classic editor reads it
   const key_binding* binding = binding_of(stroke);
   if (sized && run_store_key(stroke)) {
@@ -991,6 +969,7 @@ void follow_pointer() {
 
 // A press on the grid's square past the glyph's cells is held as a press on no button.
 void start_gesture() {
+  end_status_message();
   held_slider = slider_under(mouse_x, mouse_y);
   if (on_glyph_cell(mouse_x, mouse_y)) {
     held = gesture::drawing;
@@ -1034,10 +1013,10 @@ void put_pointer_cell() {
 }
 
 // What the extended mode draws over the views on every turn and pass: the range in the map, the
-// unsaved marks, the guides, the sliders' names and values, and the pointer's cell.
+// guides, the sliders' names and values, the pointer's cell, the preview and the status line.
 void put_extended_marks() {
   put_range_marks();
-  put_unsaved_marks();
+  put_bottom_right();
   put_guides(glyph_width(), glyph_height(), 128 / std::max(glyph_width(), glyph_height()));
   put_slider_labels();
   put_pointer_cell();
@@ -1148,6 +1127,8 @@ int extended_main(const char* font_name, const char* palette_name, const new_fon
   range_shown_first = range_shown_last = -1;
   font_by_name = palette_by_name = sized = false;
   current_code = 0;
+  start_status_line();
+  read_preview_text();
   // A killed save's temporary file is ours: gone at the start, in the folder of every file opened.
   remove_stale_temporaries_beside(font_name != nullptr ? font_name : classic_file_name(font_file, "fnt").c_str());
   remove_stale_temporaries_beside(palette_name != nullptr ? palette_name : classic_file_name(palette_file, "pal").c_str());
@@ -1158,10 +1139,11 @@ int extended_main(const char* font_name, const char* palette_name, const new_fon
     remember_font_file();
     set_screen();
     start_glyph_views();
-    put_file_names();
+    bottom_right_drawn_over();
     if (palette_by_name || read_palette(palette_file)) {
       set_palette();
     } else {
+      put_bottom_right();
       getch();  // lets the user read the message; the mode's default colours stay
     }
     remember_palette_file();  // without a file, what is in memory is no unsaved work
@@ -1172,6 +1154,7 @@ int extended_main(const char* font_name, const char* palette_name, const new_fon
     gfxlib::_setvideomode(gfxlib::default_mode);
     status = 0;
   }
+  stop_status_line();
   stop_store_screen();
   free_store_history();
   store() = glyph13::font_data{};

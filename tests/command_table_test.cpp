@@ -2,6 +2,7 @@
 // The extended mode's table of commands: every row names its keys and says what they do, the help
 // page holds every row at any count of rows, and the manuals' tables of the mode's keys (the
 // README, the man page, the web page) say row for row what the table says.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,27 @@ TEST(command_table, each_manual_lists_the_keys_of_the_mode_row_for_row_in_the_ta
   for (const manual_key_table& manual : manual_key_tables) {
     SCOPED_TRACE(manual.file);
     EXPECT_EQ(manual.rows(section_lines(manual.file, manual.first, manual.end)), expected);
+  }
+}
+
+// F1 lists, beside every key, what the mouse does, Alt+Enter and closing the window, and the
+// answers to the questions (and to F2's text): a line for each on the help pages.
+TEST(command_table, the_help_lists_the_mouse_the_window_and_the_questions_as_well_as_the_keys) {
+  const std::span<const command_row> rows = extended_command_rows();
+  std::vector<std::string> lines;
+  for (int page = 0; page < help_page_count(rows); ++page) {
+    const std::vector<std::string> shown = help_page_lines(rows, page);
+    lines.insert(lines.end(), shown.begin(), shown.end());
+  }
+  auto listed = [&lines](const std::string& keys) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(keys + " "); });
+  };
+  for (const char* keys : {"click grid", "drag grid", "click map", "drag slider", "buttons", "Alt+Enter", "closing",
+                           "y n ESC", "Enter ESC", "F1", "F2"}) {
+    EXPECT_TRUE(listed(keys)) << keys;
+  }
+  for (const command_kind kind : {command_kind::mouse, command_kind::window, command_kind::question}) {
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [kind](const command_row& row) { return row.kind == kind; }));
   }
 }
 

@@ -298,14 +298,15 @@ TEST_F(extended_files, the_status_area_shows_the_names_given_shortened_to_fit) {
   write_file("sub/a-rather-long-font-name.psf", psf1_with_table());
   ASSERT_EQ(run("dump short\n", "font.psf"), 0);
   const std::vector<uint8_t> short_name = file_bytes("out/short.raw");
-  EXPECT_TRUE(cell_inked(short_name, 248, 152));  // "font.psf" ends where its mark's cell begins, at 312
-  EXPECT_FALSE(cell_inked(short_name, 240, 152));
-  EXPECT_FALSE(cell_inked(short_name, 312, 152));
-  EXPECT_TRUE(cell_inked(short_name, 256, 168));  // "mode13h", not given, where the classic editor puts it
+  // The status line's rows from (192, 176): the font's name, then the palette's.
+  EXPECT_TRUE(cell_inked(short_name, 248, 176));  // "font.psf" ends where its mark's cell begins, at 256
+  EXPECT_FALSE(cell_inked(short_name, 256, 176));
+  EXPECT_TRUE(cell_inked(short_name, 272, 184));  // "mode13h.pal", not given
+  EXPECT_FALSE(cell_inked(short_name, 280, 184));
   ASSERT_EQ(run("key 32\ndump long\n", "sub/a-rather-long-font-name.psf"), 0);
   const std::vector<uint8_t> long_name = file_bytes("out/long.raw");
-  EXPECT_TRUE(cell_inked(long_name, 192, 152));  // "a-rathe~ame.psf": 15 cells from x 192
-  EXPECT_TRUE(cell_inked(long_name, 312, 152));  // and the mark of the change
+  EXPECT_TRUE(cell_inked(long_name, 192, 176));  // "a-rathe~ame.psf": 15 cells from x 192
+  EXPECT_TRUE(cell_inked(long_name, 312, 176));  // and the mark of the change
 }
 
 }  // namespace

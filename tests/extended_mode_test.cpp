@@ -128,11 +128,12 @@ TEST_F(extended_mode, picks_in_the_maps_and_a_slider_drag_act_as_in_the_classic_
   const std::string script = mouse(259, 99, 1) + "passes 1\n" + mouse(60, 140, 1) + "passes 1\n" + mouse(141, 190, 1) +
                              "passes 1\n" + mouse(141, 150, 1) + "passes 1\n" + mouse(300, 190, 0) +
                              "passes 1\nkey 0 77\ndump end\n";
-  // The pictures agree but for the extended mode's mark of the changed palette after "mode13h" and
-  // its names and values of the sliders above them.
+  // The pictures agree but for the extended mode's names and values of the sliders above them, and
+  // the place under the character map, where the extended mode has its preview line and status
+  // line in place of the classic file texts.
   auto without_marks = [](std::vector<uint8_t> raw) {
-    for (int py = 152; py < 176; ++py) std::fill_n(raw.begin() + 320 * py + 256, 64, 0);
     for (int py = 112; py < 128; ++py) std::fill_n(raw.begin() + 320 * py + 128, 64, 0);
+    for (int py = 128; py < 200; ++py) std::fill_n(raw.begin() + 320 * py + 192, 128, 0);
     return raw;
   };
   ASSERT_EQ(test::run_replay(script).status, 0);
@@ -198,11 +199,14 @@ TEST_F(extended_mode, a_save_is_not_undone_and_a_change_after_undos_forgets_the_
 // ---- Unsaved work ----
 
 TEST_F(extended_mode, the_file_names_carry_a_mark_while_memory_differs_from_the_file) {
-  ASSERT_EQ(run("dump start\nkey 32\ndump changed\nkey 115\ndump saved\nkey 43\nkey 0 77\n" + mouse(141, 150, 1) +
-                "passes 1\n" + mouse(300, 190, 0) + "passes 1\nkey 0 77\ndump palette\nkey 26\ndump undone\n")
+  ASSERT_EQ(run("dump start\nkey 32\ndump changed\nkey 115\nkey 0 77\ndump saved\nkey 43\nkey 0 77\n" +
+                mouse(141, 150, 1) + "passes 1\n" + mouse(300, 190, 0) + "passes 1\nkey 0 77\ndump palette\nkey 26\n"
+                "dump undone\n")
                 .status,
             0);
-  // The marks stand after "fnt8x8" and "mode13h": at (304, 152) and (312, 168).
+  // The marks stand after "fnt8x8.fnt" and "mode13h.pal" in the status line, whose rows start at
+  // (192, 176): at (272, 176) and (280, 184). (After the save "Saved fnt8x8.fnt" stands there
+  // until the next key.)
   auto marked = [](const std::string& dump, int px, int py) {
     const std::vector<uint8_t> raw = file_bytes("out/" + dump + ".raw");
     for (int r = 0; r < 8; ++r) {
@@ -212,13 +216,13 @@ TEST_F(extended_mode, the_file_names_carry_a_mark_while_memory_differs_from_the_
     }
     return false;
   };
-  EXPECT_FALSE(marked("start", 304, 152));
-  EXPECT_FALSE(marked("start", 312, 168));
-  EXPECT_TRUE(marked("changed", 304, 152));
-  EXPECT_FALSE(marked("saved", 304, 152));
-  EXPECT_TRUE(marked("palette", 312, 168));
-  EXPECT_FALSE(marked("palette", 304, 152));
-  EXPECT_FALSE(marked("undone", 312, 168)) << "undone back to what the file holds";
+  EXPECT_FALSE(marked("start", 272, 176));
+  EXPECT_FALSE(marked("start", 280, 184));
+  EXPECT_TRUE(marked("changed", 272, 176));
+  EXPECT_FALSE(marked("saved", 272, 176));
+  EXPECT_TRUE(marked("palette", 280, 184));
+  EXPECT_FALSE(marked("palette", 272, 176));
+  EXPECT_FALSE(marked("undone", 280, 184)) << "undone back to what the file holds";
 }
 
 TEST_F(extended_mode, escape_with_a_change_asks_and_y_saves) {

@@ -83,13 +83,7 @@ class glyph_sizes : public test::fresh_machine {
     }
     return true;
   }
-  static glyph13::font_data read_font(const char* name) {
-    glyph13::font_data f;
-    std::string message;
-    EXPECT_TRUE(open_font_document(name, f, message)) << message;
-    close_documents();
-    return f;
-  }
+  static glyph13::font_data read_font(const char* name) { return test::font_of_file(name); }
 };
 
 TEST_F(glyph_sizes, a_flip_past_row_8_column_8_and_glyph_255_changes_that_one_bit_of_debians_fonts) {
@@ -232,8 +226,8 @@ TEST_F(glyph_sizes, with_every_label_glyph_blank_the_labels_and_the_help_page_ca
   EXPECT_TRUE(drawn_in_built_in_font(raw, 129, 0, "font:"));
   EXPECT_TRUE(drawn_in_built_in_font(raw, 169, 0, "0"));
   EXPECT_TRUE(drawn_in_built_in_font(raw, 129, 64, "[S]ave"));
-  EXPECT_TRUE(drawn_in_built_in_font(raw, 192, 128, "total file space"));
-  EXPECT_TRUE(drawn_in_built_in_font(raw, 256, 152, "fnt8x8"));
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 192, 176, "fnt8x8.fnt"));  // the status line
+  EXPECT_TRUE(drawn_in_built_in_font(raw, 192, 184, "mode13h.pal"));
   EXPECT_TRUE(drawn_in_built_in_font(help, 4, 4, "Keys of the extended mode"));
   EXPECT_TRUE(drawn_in_built_in_font(help, 4, 20, "arrows      move the cursor"));
   for (int py = 8; py < 128; ++py) {

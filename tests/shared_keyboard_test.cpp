@@ -129,10 +129,10 @@ TEST_F(shared_keyboard, the_extended_mode_claims_the_keystrokes_of_its_commands_
   EXPECT_FALSE(keystroke_claimed(keystroke{key_undo}));  // nothing claimed yet
   claim_keystrokes(extended_mode_has_command);
   for (const keystroke stroke : {keystroke{key_undo}, keystroke{key_redo}, keystroke{key_copy}, keystroke{key_paste},
-                                 extended_key(scan_f1), extended_key(scan_ctrl_left)}) {
+                                 extended_key(scan_f1), extended_key(scan_f2), extended_key(scan_ctrl_left)}) {
     EXPECT_TRUE(keystroke_claimed(stroke)) << stroke.code << " " << stroke.scan;
   }
-  for (const keystroke stroke : {keystroke{2}, extended_key(scan_f1 + 1), extended_key(scan_f11)}) {
+  for (const keystroke stroke : {keystroke{2}, extended_key(scan_f10), extended_key(scan_f11)}) {
     EXPECT_FALSE(keystroke_claimed(stroke)) << stroke.code << " " << stroke.scan;
   }
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "documents.h"
 #include "editor.h"
 #include "file_bytes.h"
 #include "font.h"
@@ -87,6 +88,7 @@ class fresh_machine : public ::testing::Test {
     char name[] = "/tmp/glyph13-test-XXXXXX";
     folder_ = mkdtemp(name);
     fs::current_path(folder_);
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);  // the preview text of this test's own
     fs::copy_file(fs::path(GLYPH13_DEFAULTS) / "fnt8x8.fnt", "fnt8x8.fnt");
     fs::copy_file(fs::path(GLYPH13_DEFAULTS) / "mode13h.pal", "mode13h.pal");
   }
@@ -209,6 +211,15 @@ inline replay_result run_replay(const std::string& script, const std::string& li
                                 const std::string& mode_option = "") {
   std::ofstream("script.txt") << script;
   return run_command(limits + "exec " + GLYPH13_REPLAY + " " + mode_option + " script.txt --out out");
+}
+
+// The font of a file as the extended mode reads it.
+inline glyph13::font_data font_of_file(const char* name) {
+  glyph13::font_data f;
+  std::string message;
+  EXPECT_TRUE(open_font_document(name, f, message)) << message;
+  close_documents();
+  return f;
 }
 
 inline uint8_t snapshot_pixel(const editor_snapshot& s, int px, int py) { return s.picture[screen_width * py + px]; }

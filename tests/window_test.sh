@@ -28,6 +28,7 @@ converter=$(realpath "$3")
 timeout_s=10
 
 tmp=$(mktemp -d)
+export XDG_CONFIG_HOME="$tmp/config"  # the preview text of these runs of their own
 xvfb_pid=""
 editor_pid=""
 first_pid=""  # the first of two editors at once

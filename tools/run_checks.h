@@ -145,6 +145,7 @@ inline bool second_code_due = false;  // the previous getch gave the 0 of an ext
 inline bool key_only_waited_for = false;  // start-up could not read the palette, or the extended
                                           // mode's help is up: the next keystroke is no command
 inline bool question_up = false;  // the extended mode asks "Save changes? (y/n)"
+inline bool preview_typed = false;  // the extended mode's F2 takes keys as the preview's text until Enter or ESC
 inline bool button_held = false;  // a button (the extended mode: the left or the right) was down at the last pass
 
 // A polling pass: the classic mode acts on a button on every pass it is held down; the extended
@@ -163,12 +164,17 @@ inline file_command keystroke_command(int16_t code, bool unsaved) {
     key_only_waited_for = false;
     return file_command::none;
   }
+  if (preview_typed) {
+    preview_typed = code != '\r' && code != key_escape;
+    return file_command::none;
+  }
   if (question_up) {
     question_up = code != 'y' && code != 'Y' && code != 'n' && code != 'N' && code != key_escape;
     return code == 'y' || code == 'Y' ? file_command::save_unsaved : file_command::none;
   }
   if (mode == replay_extended && code == key_escape) question_up = unsaved;  // without unsaved work it ends
   if (mode == replay_extended && code == 256 + scan_f1) key_only_waited_for = true;  // the help
+  if (mode == replay_extended && code == 256 + scan_f2) preview_typed = true;
   return code < 256 ? key_command(code) : file_command::none;
 }
 
@@ -301,7 +307,7 @@ inline void start(replay_mode run_mode = replay_classic, const char* font_name =
   palette_before = bytes(palette_size, 0);
   printed_before = 0;
   operations_before = 0;
-  second_code_due = key_only_waited_for = question_up = button_held = false;
+  second_code_due = key_only_waited_for = question_up = preview_typed = button_held = false;
 }
 
 inline bool temporary_file_left() {

@@ -251,6 +251,7 @@ fs::path enter_work_folder() {
   std::string pattern = (fs::temp_directory_path() / "glyph13-soak-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a working folder");
   fs::current_path(pattern);
+  setenv("XDG_CONFIG_HOME", (fs::path(pattern) / "config").c_str(), 1);  // a preview text F2 keeps stays here
   return pattern;
 }
 

@@ -258,6 +258,7 @@ std::string trim(const std::string& s);
 std::string shown(const std::string& s);
 // One UTF-8 character at bytes[at], at moved past it; false when the bytes there are not one.
 bool take_utf8(const uint8_t* bytes, size_t size, size_t& at, char32_t& u);
+void put_utf8(std::string& out, char32_t u);  // u after out, in UTF-8
 // An unsigned number: decimal, 0x hex, 0o octal, 0b binary; with c_octal a leading 0 is octal, as in C.
 std::optional<long> parse_number(const std::string& s, bool c_octal);
 

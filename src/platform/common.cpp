@@ -26,6 +26,7 @@ constexpr int text_columns = 40;
 constexpr uint8_t text_color = 15;
 int text_row = 1;
 int text_column = 1;
+void (*console_taker)(const char* text, size_t length) = nullptr;  // take_console_text
 
 void fill_row(int y, int x1, int x2, uint8_t color) {
   if (y < 0 || y >= screen_height) return;
@@ -143,9 +144,12 @@ void console_printf(const char* format, ...) {
   if (length <= 0) return;
   const size_t shown = std::min<size_t>(length, sizeof text - 1);
   backend_write_stdout(text, shown);
+  if (console_taker != nullptr) return console_taker(text, shown);
   if (!in_graphics_mode) return;
   for (size_t i = 0; i < shown; ++i) put_console_char(static_cast<uint8_t>(text[i]));
 }
+
+void take_console_text(void (*take)(const char* text, size_t length)) { console_taker = take; }
 
 void video_bios_set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb) {
   const size_t registers = std::min<size_t>(count, 256 - std::min<size_t>(first, 256));

@@ -77,6 +77,10 @@ void _settextposition(int16_t row, int16_t column);  // text position of the nex
 // printf to standard output; while the graphics mode is up the text also appears on the picture
 // at the text position, as a DOS console showed it.
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A program that shows its messages in a place of its own takes the console text there: from then
+// on the text still goes to standard output, then to take rather than onto the picture, whether
+// the graphics mode is up or not. Null: the picture again.
+void take_console_text(void (*take)(const char* text, size_t length));
 
 // ---- Keyboard -----------------------------------------------------------------------------------
 
@@ -118,6 +122,7 @@ inline constexpr int16_t key_escape = 27;  // the ESC key's code
 
 // PC scan codes of the extended keys, as getch gives them after the 0.
 inline constexpr int16_t scan_f1 = 59;         // F1 to F10 are 59 to 68
+inline constexpr int16_t scan_f2 = 60;
 inline constexpr int16_t scan_f10 = 68;
 inline constexpr int16_t scan_home = 71;
 inline constexpr int16_t scan_up = 72;

@@ -279,12 +279,14 @@ Module.glyph13 = (() => {
     },
 
     // Before the program starts: the storage folder becomes the current folder, filled from the
-    // browser's storage, with the default font and palette where a file is missing.
+    // browser's storage, with the default font and palette where a file is missing; the program's
+    // settings folder ($XDG_CONFIG_HOME) is in it.
     prepareStorage() {
       addRunDependency('glyph13-storage');
       guardSyncing();
       FS.mkdir(folder);
       FS.mount(IDBFS, {}, folder);
+      ENV.XDG_CONFIG_HOME = `${folder}/.config`;  // the preview text is kept in the storage too
       FS.syncfs(true, (error) => {
         if (error) {
           storageKept = false;

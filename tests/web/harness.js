@@ -127,7 +127,7 @@ async function click(page, x, y, modifiers = []) {
 // { drag: [[x, y], ...] } (pressed at the first point, moved through the others, released); a
 // click may hold modifiers: [Shift, Control, Alt names].
 
-const extendedKeys = { F1: 59, ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
+const extendedKeys = { F1: 59, F2: 60, ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
   PageDown: 81, Insert: 82, Delete: 83 };
 const plainKeys = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
 const controlArrows = { ArrowUp: 141, ArrowDown: 145, ArrowLeft: 115, ArrowRight: 116 };
@@ -202,7 +202,8 @@ function editorFolder() {
 function replay(folder, steps, mode = null, files = []) {
   fs.writeFileSync(path.join(folder, 'script.txt'), [...replayLines(steps), 'passes 3', 'dump end', ''].join('\n'));
   const args = [...(mode ? [mode] : []), 'script.txt', ...files, '--out', 'dumps'];
-  execFileSync(paths.replay, args, { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  const env = { ...process.env, XDG_CONFIG_HOME: path.join(folder, 'config') };  // its preview text of its own
+  execFileSync(paths.replay, args, { cwd: folder, env, stdio: ['ignore', 'ignore', 'inherit'] });
   const raw = fs.readFileSync(path.join(folder, 'dumps/end.raw'));
   return { screen: raw.subarray(0, 64000), dac: raw.subarray(64000, 64000 + 768) };
 }

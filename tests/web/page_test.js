@@ -54,8 +54,8 @@ test('the keys the editor takes are kept from the page; other function keys and 
       });
     });
     const kept = [' ', 'ArrowDown', 'ArrowUp', 'PageDown', 'Tab', 'Backspace', 'a', 'Control+z', 'Control+y',
-      'Control+c', 'Control+v', 'Control+o', 'Control+ArrowLeft', 'F1'];
-    const notKept = ['F2', 'F11', 'Control+b', 'Control+='];
+      'Control+c', 'Control+v', 'Control+o', 'Control+ArrowLeft', 'F1', 'F2'];
+    const notKept = ['F9', 'F11', 'Control+b', 'Control+='];
     for (const key of [...kept, ...notKept]) await h.type(page, key);
     await h.settle(page);
     const seen = await page.evaluate(() => window.keptFromPage);
@@ -105,6 +105,20 @@ test('a saved font is there after the page is loaded again', () =>
     await h.assertPageShows(page, folder, [], 'after the reload');
     assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), fs.readFileSync(path.join(folder, 'fnt8x8.fnt')));
   }));
+
+// F2's text is kept in the page's storage: after a reload the extended mode shows it, as a replay
+// with the text kept shows it.
+test('the preview text typed after F2 is there after the page is loaded again', () =>
+  withEditor(async (page) => {
+    await h.perform(page, [{ keys: ['F2', 'A', 'x', 'A', 'Enter'] }]);
+    await page.reload();
+    await h.settle(page);
+    assert.strictEqual((await storedFile(page, '.config/glyph13/preview.txt')).toString(), 'AxA\n');
+    const folder = h.editorFolder();
+    fs.mkdirSync(path.join(folder, 'config/glyph13'), { recursive: true });
+    fs.writeFileSync(path.join(folder, 'config/glyph13/preview.txt'), 'AxA\n');
+    await h.assertPageShows(page, folder, [], 'after the reload', '--extended');
+  }, ''));
 
 // A save stores the complete temporary file in one storage transaction and the rename in the
 // next. From the transaction numbered refusedFrom on, the storage refuses every write, as the
