@@ -38,6 +38,7 @@ const option_entry option_entries[] = {
     {"--psf2", "", "write PSF2 rather than PSF1"},
     {"--codepage", "437|none|CP", "code page 437's Unicode table, the raw codes, or any code page iconv knows (866, 1251, KOI8-R, ISO-8859-5 ...), the glyphs put in its order"},
     {"--scale", "N", "pixels a font pixel, or a palette square"},
+    {"--size", "N", "the pixel size: the bitmap strike of that size, else the outlines drawn in monochrome"},
     {"--grid", "", "lines between the cells"},
     {"--ink", "light|dark", "the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
     {"--name", "NAME", "the name inside (h: the array's)"},
@@ -180,6 +181,7 @@ bool value_option(const std::string& name, const std::string& value, parsed& p, 
   if (name == "--rows") return number_option(name, value, 8, 8, o.rows, r);
   if (name == "--cut") return number_option(name, value, 0, 31, o.cut, r);
   if (name == "--scale") return number_option(name, value, 1, 64, o.scale, r);
+  if (name == "--size") return number_option(name, value, 1, 255, o.size, r);
   if (name == "--baseline") return number_option(name, value, 0, max_glyph_height - 1, o.baseline, r);
   if (name == "--load-address") {  // $3000 as the machine's own books write it, or as any number
     return number_option(name, value[0] == '$' ? "0x" + value.substr(1) : value, 0, 0xFFFF, o.load_address, r);
@@ -282,6 +284,7 @@ bool convert_font(const input& in, const options& read_opt, const options& write
                   const format_entry& to, std::string& out, report& r) {
   font_data font;
   if (from.read_font == nullptr) return fail(r, std::string(from.name) + " is written, not read");
+  if (to.write_font == nullptr) return fail(r, std::string(to.name) + " is read, not written");
   if (!from.read_font(in, read_opt, font, r) || !keep_rows(font, read_opt, r)) return false;
   settle_table(font, write_opt, to, r);
   return to.write_font(font, write_opt, out, r);
