@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <map>
@@ -119,6 +120,8 @@ code_map codes_of(FT_Face face) {
   if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry != nullptr) {
     m.charset = std::string(registry) + (encoding != nullptr && *encoding ? std::string("-") + encoding : "");
   }
+  FT_WinFNT_HeaderRec windows;
+  if (FT_Get_WinFNT_Header(face, &windows) == 0) m.charset = "Windows character set " + std::to_string(windows.charset);
   const bool own_codes = !m.charset.empty() && upper(m.charset).rfind("ISO10646", 0) != 0;
   m.unicode = !own_codes && FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
   if (!m.unicode && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);

@@ -226,13 +226,13 @@ TEST_F(convert_errors, a_file_behind_a_folder_that_cannot_be_searched_is_denied_
 TEST_F(convert_errors, help_names_every_format_the_file_names_that_tell_it_and_what_ink_means_when_reading) {
   const run_result r = convert("--help");
   EXPECT_EQ(r.status, 0);
-  for (const char* part : {"fonts: fnt raw psf bdf png h yaff txt u8x8 gfx glcdfont mpy charset; palettes: pal gpl jasc swatch\n",
+  for (const char* part : {"fonts: fnt raw psf bdf png h yaff txt u8x8 gfx glcdfont mpy charset pcf otb ttf fon winfnt; palettes: pal gpl jasc swatch\n",
                            "raw .f08 .f14 .f16 .bin .rom .chr; psf .psf .psfu;", "reading a sheet, which colour is ink",
                            "  --offset N             raw input: where the glyphs start\n"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }
   const run_result bad = convert("in.fnt out.fnt --to nothing");
-  EXPECT_EQ(bad.err, "glyph13-convert: --to nothing: expected one of fnt raw psf bdf png h yaff txt pal gpl jasc swatch u8x8 gfx glcdfont mpy charset\n");
+  EXPECT_EQ(bad.err, "glyph13-convert: --to nothing: expected one of fnt raw psf bdf png h yaff txt pal gpl jasc swatch u8x8 gfx glcdfont mpy charset pcf otb ttf fon winfnt\n");
 }
 
 }  // namespace
