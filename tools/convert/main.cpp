@@ -98,10 +98,9 @@ std::string usage() {
                      "names:" + extension_list() + "\n"
                      "       .gz after any of them: packed; a .pal starting JASC-PAL is jasc; png beside a palette is swatch\n";
   for (const option_entry& o : option_entries) {
-    char line[200];
     const std::string option = std::string(o.name) + (*o.value ? " " : "") + o.value;
-    std::snprintf(line, sizeof line, "  %-22s %s%s\n", option.c_str(), formats_of_option(o.name).c_str(), o.help);
-    text += line;
+    const std::string padding(option.size() < 22 ? 22 - option.size() : 0, ' ');
+    text += "  " + option + padding + " " + formats_of_option(o.name) + o.help + "\n";
   }
   return text;
 }
