@@ -37,6 +37,13 @@ struct strike {
   long pixels;       // its pixel size
 };
 
+// A strike's pixel size: a Windows font's pixel height, else the strike's pixels per em.
+long strike_pixels(FT_Face face, const FT_Bitmap_Size& size) {
+  FT_WinFNT_HeaderRec windows;
+  if (FT_Get_WinFNT_Header(face, &windows) == 0) return windows.pixel_height;
+  return size.y_ppem != 0 ? (size.y_ppem + 32) >> 6 : size.height;
+}
+
 // Every bitmap strike of every face of the file (a .FON holds one face a size).
 bool strikes_of(const input& in, const freetype_face& first, std::vector<strike>& out, report& r) {
   for (long face = 0; face < first.face->num_faces; ++face) {
@@ -44,8 +51,7 @@ bool strikes_of(const input& in, const freetype_face& first, std::vector<strike>
     const freetype_face& f = face == 0 ? first : other;
     if (face != 0 && !open_face(in, face, other, r)) return false;
     for (long i = 0; i < f.face->num_fixed_sizes; ++i) {
-      const FT_Bitmap_Size& size = f.face->available_sizes[i];
-      out.push_back({face, i, size.y_ppem != 0 ? (size.y_ppem + 32) >> 6 : size.height});
+      out.push_back({face, i, strike_pixels(f.face, f.face->available_sizes[i])});
     }
   }
   return true;

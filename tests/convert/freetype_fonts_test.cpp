@@ -2,8 +2,8 @@
 // The fonts read through FreeType: every X11 PCF font that fits reads as pcf2bdf's BDF of it reads
 // through our own BDF reader, our BDF reader reads each of those BDFs as FreeType reads it, an
 // OpenType bitmap font and pixel TrueType fonts come out as FreeType draws them here in the test,
-// a Windows font resource written here from its documented layout is read through FreeType while
-// a DOS font of 2048 bytes named .fnt stays the editor's own fnt.
+// Windows font resources and a .FON written here from their documented layout are read through
+// FreeType, while a DOS font of 2048 bytes named .fnt stays the editor's own fnt.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -207,52 +207,106 @@ TEST_F(freetype_fonts, a_size_larger_than_the_model_holds_is_one_line_and_exit_1
   EXPECT_FALSE(fs::exists("out.yaff"));
 }
 
+// A font whose glyph A reaches two rows above its ascent and one below its descent, and whose
+// blank glyph B lies far below the baseline: the cell holds A whole and nothing of B.
+TEST_F(freetype_fonts, a_glyph_past_the_ascent_and_descent_is_kept_whole_and_a_blank_one_takes_no_room) {
+  write_text("tall.bdf",
+             "STARTFONT 2.1\nFONT -test-tall-Medium-R-Normal--7-70-75-75-C-40-ISO10646-1\nSIZE 7 75 75\n"
+             "FONTBOUNDINGBOX 4 10 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 6\nFONT_DESCENT 1\nENDPROPERTIES\nCHARS 2\n"
+             "STARTCHAR A\nENCODING 65\nSWIDTH 571 0\nDWIDTH 4 0\nBBX 4 10 0 -2\nBITMAP\n"
+             "F0\n80\n80\n80\n80\n80\n80\n80\n80\nF0\nENDCHAR\n"
+             "STARTCHAR B\nENCODING 66\nSWIDTH 571 0\nDWIDTH 4 0\nBBX 1 1 0 -20\nBITMAP\n00\nENDCHAR\nENDFONT\n");
+  font_data font;
+  std::string error;
+  ASSERT_TRUE(read_with(read_freetype, "tall.bdf", options{}, font, error)) << error;
+  EXPECT_EQ(size_text(font), "4x10");
+  EXPECT_EQ(ascent_of(font), 8);
+  for (int y = 0; y < 10; ++y) EXPECT_EQ(font.glyphs['A'][y], y == 0 || y == 9 ? 0xF : 0x1) << "row " << y;
+  EXPECT_TRUE(is_blank(font.glyphs['B']));
+}
+
 // ---- Windows font resources and DOS fonts ----
 
 void put_le(bytes& b, size_t at, uint32_t value, int count) {
   for (int i = 0; i < count; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// A Windows 3 raster font resource (version 2 header) of 6x9 glyphs for the codes 32-127: code c's
-// glyph has row (c % 9) set and, on its other rows, the pixel at column (c % 6).
-bytes windows_font_resource() {
-  constexpr int first = 32, last = 127, width = 6, height = 9, chars = last - first + 1;
-  constexpr size_t header = 118, table = header + 4 * (chars + 1), bits = table, face = bits + height * (chars + 1);
+// The rows of code c's glyph in the Windows fonts written here: row (c % height) full, on the
+// others the pixel at column (c % width); bit c of a row is column c.
+glyph_row test_row(int c, int y, int width, int height) {
+  return y == c % height ? static_cast<glyph_row>((1 << width) - 1) : static_cast<glyph_row>(1 << (c % width));
+}
+
+// A Windows 3 raster font resource (a version 2 header) of width x height glyphs (width up to 8)
+// for the codes 32-127, at a point size that is height pixels at 96 dots an inch.
+bytes windows_font_resource(int width, int height) {
+  constexpr int first = 32, last = 127, chars = last - first + 1;
+  constexpr size_t header = 118, bits = header + 4 * (chars + 1);
+  const size_t face = bits + static_cast<size_t>(height * (chars + 1));
   bytes b(face + 5, 0);
   put_le(b, 0, 0x200, 2);
   put_le(b, 2, static_cast<uint32_t>(b.size()), 4);
-  put_le(b, 68, 7, 2);      // points
-  put_le(b, 70, 96, 2);     // vertical and horizontal resolution
+  put_le(b, 68, static_cast<uint32_t>(height * 72 / 96), 2);  // points
+  put_le(b, 70, 96, 2);                                      // vertical and horizontal resolution
   put_le(b, 72, 96, 2);
-  put_le(b, 74, 7, 2);      // ascent
-  put_le(b, 83, 400, 2);    // weight
-  b[85] = 255;              // OEM character set
-  put_le(b, 86, width, 2);  // pixel width and height
-  put_le(b, 88, height, 2);
-  b[90] = 0;                // fixed pitch
-  put_le(b, 91, width, 2);  // average and largest width
-  put_le(b, 93, width, 2);
+  put_le(b, 74, static_cast<uint32_t>(height - 2), 2);       // ascent
+  put_le(b, 83, 400, 2);                                     // weight
+  b[85] = 255;                                               // the OEM character set
+  put_le(b, 86, static_cast<uint32_t>(width), 2);            // pixel width and height
+  put_le(b, 88, static_cast<uint32_t>(height), 2);
+  put_le(b, 91, static_cast<uint32_t>(width), 2);            // average and largest width
+  put_le(b, 93, static_cast<uint32_t>(width), 2);
   b[95] = first, b[96] = last, b[97] = '?' - first, b[98] = ' ' - first;
-  put_le(b, 99, 2, 2);       // bytes a row of the whole strike
+  put_le(b, 99, 2, 2);                                       // bytes a row of the whole strike
   put_le(b, 105, static_cast<uint32_t>(face), 4);
   put_le(b, 113, static_cast<uint32_t>(bits), 4);
   for (int k = 0; k <= chars; ++k) {  // one more entry: the absolute space
     const size_t glyph_bits = bits + static_cast<size_t>(height * k);
-    put_le(b, header + 4 * k, width, 2);
+    put_le(b, header + 4 * k, static_cast<uint32_t>(width), 2);
     put_le(b, header + 4 * k + 2, static_cast<uint32_t>(glyph_bits), 2);
-    const int c = first + k;
-    for (int y = 0; y < height && k < chars; ++y) b[glyph_bits + y] = y == c % height ? 0xFC : 0x80 >> (c % width);
+    for (int y = 0; y < height && k < chars; ++y) {
+      b[glyph_bits + y] = static_cast<uint8_t>(reverse_bits(static_cast<uint8_t>(test_row(first + k, y, width, height))));
+    }
   }
   std::copy_n("Test", 5, b.begin() + static_cast<long>(face));
   return b;
 }
 
+// A Windows .FON: an MZ stub, an NE header and its resource table of RT_FONT resources, the fonts after it.
+bytes windows_font_file(const std::vector<bytes>& fonts) {
+  constexpr size_t ne = 64, table = ne + 64;
+  const size_t table_size = 2 + 8 + 12 * fonts.size() + 2;
+  bytes b(table + table_size, 0);
+  b[0] = 'M', b[1] = 'Z';
+  put_le(b, 0x3C, ne, 4);
+  b[ne] = 'N', b[ne + 1] = 'E';
+  put_le(b, ne + 36, table - ne, 2);               // the resource table, from the NE header
+  put_le(b, ne + 38, table + table_size - ne, 2);  // and the resident names after it
+  put_le(b, table + 2, 0x8008, 2);                 // RT_FONT, no alignment shift
+  put_le(b, table + 4, static_cast<uint32_t>(fonts.size()), 2);
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    put_le(b, table + 10 + 12 * i, static_cast<uint32_t>(b.size()), 2);
+    put_le(b, table + 12 + 12 * i, static_cast<uint32_t>(fonts[i].size()), 2);
+    b.insert(b.end(), fonts[i].begin(), fonts[i].end());
+  }
+  return b;
+}
+
+void expect_test_glyphs(const font_data& font, int width, int height) {
+  ASSERT_EQ(size_text(font), std::to_string(width) + "x" + std::to_string(height));
+  for (int c = 32; c <= 127; ++c) {
+    for (int y = 0; y < height; ++y) EXPECT_EQ(font.glyphs[c][y], test_row(c, y, width, height)) << "code " << c << ", row " << y;
+  }
+  EXPECT_TRUE(is_blank(font.glyphs[31]));
+}
+
 TEST_F(freetype_fonts, a_windows_font_resource_named_fnt_is_read_through_freetype_as_its_header_tells) {
-  const bytes resource = windows_font_resource();
+  const bytes resource = windows_font_resource(6, 9);
   ASSERT_TRUE(is_windows_font_resource(resource));
   write_bytes("WIN.FNT", resource);
-  const run_result run = convert("WIN.FNT out.txt");
+  const run_result run = convert("WIN.FNT out.yaff");
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("WIN.FNT: at the codes of its Windows character set 255"), std::string::npos) << run.err;
   input in;
   report r;
   font_data font;
@@ -263,14 +317,23 @@ TEST_F(freetype_fonts, a_windows_font_resource_named_fnt_is_read_through_freetyp
   ASSERT_TRUE(input_format(named, in, f, r));
   EXPECT_EQ(f, format::winfnt);
   ASSERT_TRUE(read_freetype(in, options{}, font, r)) << r.error;
-  EXPECT_EQ(size_text(font), "6x9");
-  for (int c = 32; c <= 127; ++c) {
-    for (int y = 0; y < 9; ++y) {
-      const glyph_row want = y == c % 9 ? 0x3F : static_cast<glyph_row>(1 << (c % 6));
-      EXPECT_EQ(font.glyphs[c][y], want) << "code " << c << ", row " << y;
-    }
+  expect_test_glyphs(font, 6, 9);
+}
+
+TEST_F(freetype_fonts, a_windows_fon_of_two_sizes_is_read_at_the_size_asked_for) {
+  write_bytes("TWO.FON", windows_font_file({windows_font_resource(6, 9), windows_font_resource(8, 12)}));
+  const run_result without_size = convert("TWO.FON out.yaff");
+  EXPECT_EQ(without_size.status, 1);
+  EXPECT_EQ(without_size.err, "glyph13-convert: TWO.FON: bitmap strikes of 9, 12 pixels: pass --size N for one of them\n");
+  for (const auto& [width, height] : {std::pair{6, 9}, std::pair{8, 12}}) {
+    input in;
+    report r;
+    font_data font;
+    options opt;
+    opt.size = height;
+    ASSERT_TRUE(load_input("TWO.FON", in, r) && read_freetype(in, opt, font, r)) << r.error;
+    expect_test_glyphs(font, width, height);
   }
-  EXPECT_TRUE(is_blank(font.glyphs[31]));
 }
 
 TEST_F(freetype_fonts, a_dos_font_of_2048_bytes_named_fnt_stays_our_fnt) {
