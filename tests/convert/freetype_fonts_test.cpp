@@ -81,7 +81,7 @@ std::vector<x11_font> x11_fonts_that_fit() {
   std::vector<x11_font> fonts;
   for (const fs::path& pcf : x11_fonts()) {
     const std::string bdf = pcf.filename().string() + ".bdf";
-    if (run_shell("gzip -dc '" + pcf.string() + "' > in.pcf && pcf2bdf -o '" + bdf + "' in.pcf").status != 0) continue;
+    if (run_shell("gzip -dcf '" + pcf.string() + "' > in.pcf && pcf2bdf -o '" + bdf + "' in.pcf").status != 0) continue;
     options opt;
     if (read_text(bdf).find("CHARSET_REGISTRY") == std::string::npos) opt.table = codepage::none;
     font_data font;
@@ -91,30 +91,28 @@ std::vector<x11_font> x11_fonts_that_fit() {
   return fonts;
 }
 
-TEST_F(freetype_fonts, every_x11_pcf_that_fits_reads_as_pcf2bdf_and_our_bdf_reader_read_it) {
-  SKIP_UNLESS_INSTALLED(xfonts_base, xfonts_75dpi, pcf2bdf_tool);
+// Each X11 font that fits, read from its pcf2bdf BDF by our BDF reader, draws as FreeType's reading
+// of the file that file_of names (the PCF, or that same BDF).
+void expect_our_bdf_reader_draws_as_freetype(const fs::path& (*file_of)(const x11_font&)) {
   const std::vector<x11_font> fonts = x11_fonts_that_fit();
   EXPECT_GE(fonts.size(), 400u);  // of some 780: the others are larger than 16x32
-  for (const x11_font& f : fonts) {
-    font_data ours, theirs;
-    std::string error;
-    ASSERT_TRUE(read_with(read_bdf, f.bdf, f.opt, ours, error)) << error;
-    ASSERT_TRUE(read_with(read_freetype, f.pcf, f.opt, theirs, error)) << f.pcf << ": " << error;
-    EXPECT_EQ(drawn_difference(ours, theirs), "") << f.pcf;
-  }
-}
-
-TEST_F(freetype_fonts, our_bdf_reader_reads_every_x11_bdf_as_freetype_reads_it) {
-  SKIP_UNLESS_INSTALLED(xfonts_base, xfonts_75dpi, pcf2bdf_tool);
-  const std::vector<x11_font> fonts = x11_fonts_that_fit();
-  ASSERT_FALSE(fonts.empty());
   for (const x11_font& f : fonts) {
     font_data ours, freetype;
     std::string error;
     ASSERT_TRUE(read_with(read_bdf, f.bdf, f.opt, ours, error)) << error;
-    ASSERT_TRUE(read_with(read_freetype, f.bdf, f.opt, freetype, error)) << f.bdf << ": " << error;
+    ASSERT_TRUE(read_with(read_freetype, file_of(f), f.opt, freetype, error)) << file_of(f) << ": " << error;
     EXPECT_EQ(drawn_difference(ours, freetype), "") << f.pcf;
   }
+}
+
+TEST_F(freetype_fonts, every_x11_pcf_that_fits_reads_as_pcf2bdf_and_our_bdf_reader_read_it) {
+  SKIP_UNLESS_INSTALLED(xfonts_base, xfonts_75dpi, pcf2bdf_tool);
+  expect_our_bdf_reader_draws_as_freetype([](const x11_font& f) -> const fs::path& { return f.pcf; });
+}
+
+TEST_F(freetype_fonts, our_bdf_reader_reads_every_x11_bdf_as_freetype_reads_it) {
+  SKIP_UNLESS_INSTALLED(xfonts_base, xfonts_75dpi, pcf2bdf_tool);
+  expect_our_bdf_reader_draws_as_freetype([](const x11_font& f) -> const fs::path& { return f.bdf; });
 }
 
 // ---- Fonts as FreeType draws them here ----
@@ -223,6 +221,23 @@ TEST_F(freetype_fonts, a_glyph_past_the_ascent_and_descent_is_kept_whole_and_a_b
   EXPECT_EQ(ascent_of(font), 8);
   for (int y = 0; y < 10; ++y) EXPECT_EQ(font.glyphs['A'][y], y == 0 || y == 9 ? 0xF : 0x1) << "row " << y;
   EXPECT_TRUE(is_blank(font.glyphs['B']));
+}
+
+// A file named as a font FreeType reads but holding none is told by its name, and refused in one
+// line by FreeType's reading, not sent to --from.
+TEST_F(freetype_fonts, a_damaged_pcf_otb_ttf_or_fon_is_refused_in_one_line_that_sends_to_no_option) {
+  for (const char* name : {"bad.pcf", "bad.pcf.gz", "bad.otb", "bad.ttf", "bad.otf", "bad.fon"}) {
+    bytes junk(300, 0x5A);
+    if (std::string(name).find(".gz") != std::string::npos) {
+      write_bytes("plain", junk);
+      ASSERT_EQ(run_shell("gzip -c plain > bad.pcf.gz").status, 0);
+    } else {
+      write_bytes(name, junk);
+    }
+    const run_result run = convert(std::string(name) + " out.yaff");
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.err, std::string("glyph13-convert: ") + name + ": FreeType reads no font in it\n") << name;
+  }
 }
 
 // ---- Windows font resources and DOS fonts ----
