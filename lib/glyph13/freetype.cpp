@@ -24,8 +24,9 @@ struct freetype_face {  // the library and one face of the font's bytes, freed t
   }
 };
 
+// Face index of the file into f, FreeType started for it unless it is already.
 bool open_face(const input& in, long index, freetype_face& f, report& r) {
-  if (FT_Init_FreeType(&f.library) != 0) return fail(r, where(in) + ": FreeType could not be started");
+  if (f.library == nullptr && FT_Init_FreeType(&f.library) != 0) return fail(r, where(in) + ": FreeType could not be started");
   if (FT_New_Memory_Face(f.library, in.bytes.data(), static_cast<FT_Long>(in.bytes.size()), index, &f.face) == 0) return true;
   return fail(r, where(in) + ": FreeType reads no font in it");
 }
@@ -57,6 +58,7 @@ bool strikes_of(const input& in, const freetype_face& first, std::vector<strike>
   return true;
 }
 
+// "8, 10, 12": the strikes' pixel sizes.
 std::string sizes_text(const std::vector<strike>& strikes) {
   std::string text;
   for (const strike& s : strikes) text += (text.empty() ? "" : ", ") + std::to_string(s.pixels);
@@ -80,6 +82,7 @@ bool choose_strike(const input& in, const options& opt, const freetype_face& f, 
   return fail(r, where(in) + ": bitmap strikes of " + sizes_text(strikes) + " pixels: pass --size N for one of them");
 }
 
+// The face set to the strike chosen, or to --size N pixels for its outlines (noted).
 bool set_size(const input& in, const options& opt, freetype_face& f, report& r) {
   std::optional<strike> chosen;
   if (!choose_strike(in, opt, f, chosen, r)) return false;
@@ -113,6 +116,7 @@ struct code_map {
   std::vector<coded> glyphs;
 };
 
+// s in capitals (ASCII).
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return s;
@@ -144,6 +148,7 @@ std::optional<int> placed_code(const coded& c, const code_map& m, const options&
   return c.code < static_cast<FT_ULong>(max_font_glyphs) ? std::optional<int>(static_cast<int>(c.code)) : std::nullopt;
 }
 
+// How the glyphs were placed, for the note: by which code page, or at which codes.
 std::string placement_text(const code_map& m, const options& opt) {
   if (!m.unicode) return m.charset.empty() ? "at the font's own codes" : "at the codes of its " + m.charset;
   if (opt.table == codepage::none) return "a Unicode font, its glyphs at their code points below 256 (--codepage none)";
@@ -159,6 +164,7 @@ struct drawn {  // a glyph as FreeType draws it, from the origin on the baseline
   bool inked() const { return std::find(ink.begin(), ink.end(), true) != ink.end(); }
 };
 
+// Glyph index as FreeType draws it in monochrome (a grey strike's pixels from half up are ink).
 bool draw(FT_Face face, FT_UInt index, drawn& d) {
   if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
   const FT_GlyphSlot slot = face->glyph;
@@ -193,6 +199,7 @@ cell_box cell_of(FT_Face face, const std::vector<drawn>& glyphs) {
   return c;
 }
 
+// The drawn glyph in the cell c, its origin at the cell's.
 glyph cell_glyph(const drawn& d, const cell_box& c) {
   glyph g{};
   for (long y = 0; y < d.rows; ++y) {
@@ -211,6 +218,7 @@ struct reading {
   long dropped = 0;
 };
 
+// The codes of the font's glyphs by the options, and every glyph the cell is made for, drawn.
 bool draw_all(const input& in, FT_Face face, const code_map& m, const options& opt, reading& g, report& r) {
   for (const coded& c : m.glyphs) {
     const std::optional<int> code = placed_code(c, m, opt);
@@ -233,6 +241,22 @@ bool draw_all(const input& in, FT_Face face, const code_map& m, const options& o
   return true;
 }
 
+// The placed glyphs in the font of the cell c, with their Unicode table unless --codepage none
+// asked for the code points, and the cell's ascent and descent as its properties.
+void put_glyphs(const reading& g, const code_map& m, const options& opt, const cell_box& c, font_data& font) {
+  font = font_data{};
+  font.width = static_cast<int>(c.right - c.left), font.height = static_cast<int>(c.top + c.bottom);
+  const bool table = m.unicode && opt.table != codepage::none;
+  for (const auto& [code, index] : g.placed) glyph_at(font, code) = cell_glyph(g.glyphs.at(index), c);
+  for (const coded& k : m.glyphs) {
+    const std::optional<int> code = placed_code(k, m, opt);
+    if (table && code && g.placed.at(*code) == k.index) font.unicode[*code].push_back(unicode_text(1, static_cast<char32_t>(k.code)));
+  }
+  font.has_unicode = table;
+  font.raw_codes = !table;
+  font.properties = {{"FONT_ASCENT", std::to_string(c.top)}, {"FONT_DESCENT", std::to_string(c.bottom)}};
+}
+
 }  // namespace
 
 bool read_freetype(const input& in, const options& opt, font_data& font, report& r) {
@@ -250,17 +274,7 @@ bool read_freetype(const input& in, const options& opt, font_data& font, report&
     return fail(r, where(in) + ": the font's cell is " + std::to_string(width) + "x" + std::to_string(height) +
                        " pixels; glyph13 holds " + std::to_string(max_glyph_width) + "x" + std::to_string(max_glyph_height));
   }
-  font = font_data{};
-  font.width = static_cast<int>(width), font.height = static_cast<int>(height);
-  const bool table = m.unicode && opt.table != codepage::none;
-  for (const auto& [code, index] : g.placed) glyph_at(font, code) = cell_glyph(g.glyphs[index], c);
-  for (const coded& k : m.glyphs) {
-    const std::optional<int> code = placed_code(k, m, opt);
-    if (table && code && g.placed.at(*code) == k.index) font.unicode[*code].push_back(unicode_text(1, static_cast<char32_t>(k.code)));
-  }
-  font.has_unicode = table;
-  font.raw_codes = !table;
-  font.properties = {{"FONT_ASCENT", std::to_string(c.top)}, {"FONT_DESCENT", std::to_string(c.bottom)}};
+  put_glyphs(g, m, opt, c, font);
   note(r, where(in) + ": " + placement_text(m, opt));
   if (g.dropped > 0) {
     note(r, where(in) + ": " + count_of(g.dropped, "glyph") + " " + has_have(g.dropped) + " no place among the codes and " +
