@@ -59,8 +59,9 @@ struct options {
 
 // ---- Reports ------------------------------------------------------------------------------------
 
-// What would make a font fit where it did not: keeping 8 of its rows (and which), or PSF2 for PSF1.
-enum class fit_hint { none, rows, psf2 };
+// What would make a font fit where it did not: keeping 8 of its rows (and which), or PSF2 for PSF1;
+// or what makes a font read at all: the pixel size of a scalable font or of one of several strikes.
+enum class fit_hint { none, rows, psf2, size };
 
 struct report {
   std::string error;               // the one line that ends the conversion

@@ -78,8 +78,9 @@ bool choose_strike(const input& in, const options& opt, const freetype_face& f, 
   if (opt.size) {
     return fail(r, where(in) + ": no bitmap strike of " + std::to_string(*opt.size) + " pixels; it has " + sizes_text(strikes));
   }
-  if (strikes.empty()) return fail(r, where(in) + ": a scalable font, read at a pixel size: pass --size N");
-  return fail(r, where(in) + ": bitmap strikes of " + sizes_text(strikes) + " pixels: pass --size N for one of them");
+  r.hint = fit_hint::size;
+  if (strikes.empty()) return fail(r, where(in) + ": a scalable font, read at a pixel size");
+  return fail(r, where(in) + ": bitmap strikes of " + sizes_text(strikes) + " pixels, one to be chosen");
 }
 
 // The face set to the strike chosen, or to --size N pixels for its outlines (noted).
@@ -151,7 +152,7 @@ std::optional<int> placed_code(const coded& c, const code_map& m, const options&
 // How the glyphs were placed, for the note: by which code page, or at which codes.
 std::string placement_text(const code_map& m, const options& opt) {
   if (!m.unicode) return m.charset.empty() ? "at the font's own codes" : "at the codes of its " + m.charset;
-  if (opt.table == codepage::none) return "a Unicode font, its glyphs at their code points below 256 (--codepage none)";
+  if (opt.table == codepage::none) return "a Unicode font, its glyphs at their code points below 256";
   const std::string page = opt.table == codepage::named ? opt.codepage_name : std::string("437");
   return "a Unicode font, its glyphs placed by code page " + page;
 }

@@ -339,7 +339,7 @@ TEST_F(freetype_fonts, a_windows_fon_of_two_sizes_is_read_at_the_size_asked_for)
   write_bytes("TWO.FON", windows_font_file({windows_font_resource(6, 9), windows_font_resource(8, 12)}));
   const run_result without_size = convert("TWO.FON out.yaff");
   EXPECT_EQ(without_size.status, 1);
-  EXPECT_EQ(without_size.err, "glyph13-convert: TWO.FON: bitmap strikes of 9, 12 pixels: pass --size N for one of them\n");
+  EXPECT_EQ(without_size.err, "glyph13-convert: TWO.FON: bitmap strikes of 9, 12 pixels, one to be chosen: pass --size N\n");
   for (const auto& [width, height] : {std::pair{6, 9}, std::pair{8, 12}}) {
     input in;
     report r;

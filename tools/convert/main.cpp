@@ -347,6 +347,7 @@ std::string error_line(const report& r) {
   switch (r.hint) {
     case fit_hint::rows: return r.error + ": pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)";
     case fit_hint::psf2: return r.error + ": pass --psf2";
+    case fit_hint::size: return r.error + ": pass --size N";
     case fit_hint::none: break;
   }
   return r.error;
