@@ -165,11 +165,14 @@ struct drawn {  // a glyph as FreeType draws it, from the origin on the baseline
   bool inked() const { return std::find(ink.begin(), ink.end(), true) != ink.end(); }
 };
 
-// Glyph index as FreeType draws it in monochrome (a grey strike's pixels from half up are ink).
+// Glyph index as FreeType draws it in monochrome (a grey strike's pixels from half up are ink);
+// false for a glyph it cannot draw so (a colour one).
 bool draw(FT_Face face, FT_UInt index, drawn& d) {
   if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& b = slot->bitmap;
+  const bool drawable = b.pixel_mode == FT_PIXEL_MODE_MONO || b.pixel_mode == FT_PIXEL_MODE_GRAY;
+  if (b.width > 0 && b.rows > 0 && (b.buffer == nullptr || !drawable)) return false;
   d.left = slot->bitmap_left, d.top = slot->bitmap_top, d.width = b.width, d.rows = b.rows;
   d.advance = (slot->advance.x + 32) >> 6;
   d.ink.assign(static_cast<size_t>(d.width * d.rows), false);
