@@ -21,10 +21,11 @@ RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib
   libbenchmark-dev libsdl2-gfx-dev
 # What the converter's tests compare with (fonts and other tools): the packages' build needs them
 # too, as Build-Depends <!nocheck> (debian/control), unless it is a nocheck build.
-CHECK_PACKAGES := console-setup-linux console-data bdf2psf pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core imagemagick fonts-terminus xfonts-kapl
+CHECK_PACKAGES := console-setup-linux console-data bdf2psf pcf2bdf otf2bdf xfonts-utils fonts-dejavu-core imagemagick \
+  fonts-terminus xfonts-kapl xfonts-base xfonts-75dpi fonts-terminus-otb fonts-misaki
 DEB_PACKAGES := $(RUN_PACKAGES) debhelper dpkg-dev lintian desktop-file-utils appstream man-db \
   $(if $(filter nocheck,$(DEB_BUILD_OPTIONS) $(DEB_BUILD_PROFILES)),,$(CHECK_PACKAGES))
-TEST_PACKAGES := $(DEB_PACKAGES) $(CHECK_PACKAGES) xvfb xauth xdotool xclip x11-utils autopkgtest licensecheck xfonts-base
+TEST_PACKAGES := $(DEB_PACKAGES) $(CHECK_PACKAGES) xvfb xauth xdotool xclip x11-utils autopkgtest licensecheck
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # The page is built by Debian's emscripten, whose JavaScript optimizer finds its parser (acorn)
 # only through NODE_PATH. Its browser tests run Debian's chromium through puppeteer-core from npm

@@ -139,7 +139,7 @@ inline std::string check_font_reader(const input& in, font_reader read, font_wri
     std::string problem;
     if (!read(in, opt, font, r)) {
       problem = refusal_problem(r, in.name);
-    } else if (!round_trip_made) {
+    } else if (!round_trip_made && write != nullptr) {
       if (round_trip_is_new(font, read)) problem = font_round_trip(font, read, write, opt.machine);
       round_trip_made = true;
     }
@@ -339,6 +339,15 @@ inline std::string check_gzip(const uint8_t* data, size_t size) {
   return check_font_reader(in, read_psf, write_psf, {options{}});
 }
 
+// The fonts FreeType reads: at no size, and at the sizes of the usual strikes.
+inline std::string check_freetype(const uint8_t* data, size_t size) {
+  std::vector<options> v(4);
+  v[1].size = 8;
+  v[2].size = 16;
+  v[3].table = codepage::none;
+  return check_family("freetype", as_input(data, size), v);
+}
+
 inline std::string check_probe(const uint8_t* data, size_t size) {
   std::string text;
   probe(as_input(data, size), text);
@@ -360,6 +369,7 @@ inline std::string target_of(const char* family) { return std::string("convert_"
 // Every family of fuzz/CMakeLists.txt, with its check.
 inline constexpr family families[] = {{"psf", check_psf}, {"gzip", check_gzip}, {"bdf", check_bdf},
                                       {"png", check_png}, {"raw", check_raw},   {"text", check_text},
-                                      {"header", check_header}, {"palette", check_palette}, {"probe", check_probe}};
+                                      {"header", check_header}, {"palette", check_palette}, {"probe", check_probe},
+                                      {"freetype", check_freetype}};
 
 }  // namespace convert_checks

@@ -60,8 +60,9 @@ bool read_document(document& d, kind k, report& r) {
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.
   std::string again;
   report quiet;
-  d.saved_as_fnt = d.f == format::raw && !(write_raw(d.font, d.write_opt, again, quiet) &&
-                                           again == std::string(d.in.bytes.begin(), d.in.bytes.end()));
+  // A format that is read only (through FreeType) is saved as NAME.fnt too.
+  d.saved_as_fnt = e.write_font == nullptr || (d.f == format::raw && !(write_raw(d.font, d.write_opt, again, quiet) &&
+                                                                       again == std::string(d.in.bytes.begin(), d.in.bytes.end())));
   return true;
 }
 

@@ -200,6 +200,19 @@ TEST_F(extended_files, a_raw_font_whose_layout_was_guessed_is_saved_as_name_fnt_
   EXPECT_NE(headless_printed().find("saved as half.bin.fnt"), std::string::npos) << headless_printed();
 }
 
+// A font read through FreeType is never written back: a PCF opened by name is saved as NAME.fnt.
+TEST_F(extended_files, a_pcf_font_opened_by_name_is_saved_as_name_fnt_beside_it) {
+  ASSERT_EQ(test::run_command(std::string(GLYPH13_CONVERT) + " fnt8x8.fnt font.bdf").status, 0);
+  if (test::run_command("bdftopcf -o font.pcf font.bdf").status != 0) GTEST_SKIP() << "needs bdftopcf (xfonts-utils)";
+  const bytes pcf = file_bytes("font.pcf");
+  ASSERT_EQ(run("key 32\nkey 115\n", "font.pcf"), 0);
+  EXPECT_EQ(file_bytes("font.pcf"), pcf) << "the PCF stays as it was";
+  bytes expected = file_bytes("fnt8x8.fnt");
+  expected[0] ^= 1;
+  EXPECT_EQ(file_bytes("font.pcf.fnt"), expected);
+  EXPECT_NE(headless_printed().find("saved as font.pcf.fnt"), std::string::npos) << headless_printed();
+}
+
 TEST_F(extended_files, a_file_that_cannot_be_read_ends_before_the_graphics_mode_with_the_converters_message) {
   write_file("junk.psf", bytes{1, 2, 3});
   write_file("font.psf", psf1_with_table());

@@ -4,6 +4,9 @@
 // each Unicode value on its bitmap; a 5x8 BDF stays 5 wide; the screen shows the glyph's own cells,
 // a paged map, and labels in the built-in font; undo, the transforms and the moves work at any
 // size. Run through the replay runner in this process.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <array>
 #include <string>
 
@@ -170,6 +173,26 @@ TEST_F(glyph_sizes, a_5x8_bdf_edited_and_saved_stays_5_wide) {
   for (int py = 0; py < 128; ++py) {
     for (int px = 5 * 16; px < 128; ++px) ASSERT_EQ(at(raw, px, py), 4) << px << "," << py;
   }
+}
+
+// FreeType draws every glyph of the saved 5x8 BDF 5 wide, the one edited (A) and the one the save
+// added (C): its advance and its bitmap are 5 pixels.
+TEST_F(glyph_sizes, a_5x8_bdf_edited_and_saved_is_drawn_5_wide_by_freetype) {
+  const std::string original = bdf_of_5x8();
+  write_file("five.bdf", bytes(original.begin(), original.end()));
+  ASSERT_EQ(run(go_to(65, 7, 4) + "key 32\n" + go_to(2, 0, 0) + "key 32\nkey 115\n", "five.bdf"), 0);
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, "five.bdf", 0, &face), 0);
+  for (char32_t u : {U'A', U'B', U'C'}) {
+    ASSERT_NE(FT_Get_Char_Index(face, u), 0u) << static_cast<char>(u);
+    ASSERT_EQ(FT_Load_Char(face, u, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+    EXPECT_EQ(face->glyph->advance.x >> 6, 5) << static_cast<char>(u);
+    EXPECT_EQ(face->glyph->bitmap.width, 5u) << static_cast<char>(u);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 // B of the 5x8 BDF, picked in the map (16 glyphs of 5 a row, a pixel between them, rows of 8),

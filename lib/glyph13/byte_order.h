@@ -11,4 +11,11 @@ inline uint32_t big_endian_at(const uint8_t* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
+// The number of count bytes (up to 4) at bytes, its least significant byte first (as Windows keeps them).
+inline uint32_t little_endian_at(const uint8_t* bytes, int count) {
+  uint32_t v = 0;
+  for (int i = count - 1; i >= 0; --i) v = v << 8 | bytes[i];
+  return v;
+}
+
 }  // namespace glyph13

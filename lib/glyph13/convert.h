@@ -26,7 +26,8 @@ namespace glyph13 {
 enum class format {
   unknown, fnt, raw, psf, bdf, png, h, yaff, txt,  // fonts
   pal, gpl, jasc, swatch,                           // palettes
-  u8x8, gfx, glcdfont, mpy, charset                 // fonts: display libraries' sources, 8-bit machines' charsets
+  u8x8, gfx, glcdfont, mpy, charset,                // fonts: display libraries' sources, 8-bit machines' charsets
+  pcf, otb, ttf, fon, winfnt                         // fonts read through FreeType
 };
 
 enum class bit_order { msb, lsb };     // which bit of a byte is the leftmost (or top) pixel
@@ -46,6 +47,7 @@ struct options {
   codepage table = codepage::unset;
   std::string codepage_name;            // --codepage NAME other than 437 and none: 866, 1251, KOI8-R ...
   std::optional<long> scale;            // png: pixels per font pixel, or per palette square
+  std::optional<long> size;             // fonts read through FreeType: the pixel size, or the strike's
   bool grid = false;                    // png: lines between the cells
   std::optional<bool> dark_ink;         // png: --ink dark (true) or light; unset, the sheet tells
   std::string name;                     // h: the array; bdf, yaff, gpl: the font or palette name
@@ -57,8 +59,9 @@ struct options {
 
 // ---- Reports ------------------------------------------------------------------------------------
 
-// What would make a font fit where it did not: keeping 8 of its rows (and which), or PSF2 for PSF1.
-enum class fit_hint { none, rows, psf2 };
+// What would make a font fit where it did not: keeping 8 of its rows (and which), or PSF2 for PSF1;
+// or what makes a font read at all: the pixel size of a scalable font or of one of several strikes.
+enum class fit_hint { none, rows, psf2, size };
 
 struct report {
   std::string error;               // the one line that ends the conversion

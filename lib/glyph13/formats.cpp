@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_order.h"
 #include "convert.h"
+#include "freetype.h"
 
 namespace glyph13 {
 
@@ -78,6 +80,25 @@ constexpr format_entry formats[] = {
      .unicode = true, .max_width = glyph_rows, .max_height = glyph_rows, .max_glyphs = glyph_count,
      .extensions = {{"64c"}}, .option_names = {"--machine", "--load-address", "--codepage"}, .fuzz_family = "raw",
      .download = "64c", .download_options = "--to charset", .download_label = "8-bit machine charset"},
+    // Read through FreeType (freetype.h), never written.
+    {.name = "pcf", .f = format::pcf, .k = kind::font, .read_font = read_freetype,
+     .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
+     .extensions = {{"pcf"}}, .magic = {"\x01" "fcp"}, .reading_options = {"--codepage", "--size", "--rows", "--cut"},
+     .fuzz_family = "freetype"},
+    {.name = "otb", .f = format::otb, .k = kind::font, .read_font = read_freetype,
+     .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
+     .extensions = {{"otb"}}, .reading_options = {"--codepage", "--size", "--rows", "--cut"}, .fuzz_family = "freetype"},
+    {.name = "ttf", .f = format::ttf, .k = kind::font, .read_font = read_freetype,
+     .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
+     .extensions = {{"ttf"}, {"otf"}}, .magic = {std::string_view("\0\1\0\0", 4), "OTTO"},
+     .reading_options = {"--codepage", "--size", "--rows", "--cut"}, .fuzz_family = "freetype"},
+    {.name = "fon", .f = format::fon, .k = kind::font, .read_font = read_freetype,
+     .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
+     .extensions = {{"fon"}}, .magic = {"MZ"}, .reading_options = {"--size", "--rows", "--cut"}, .fuzz_family = "freetype"},
+    // A Windows font resource is told by its header (a .fnt without one is the editor's own fnt).
+    {.name = "winfnt", .f = format::winfnt, .k = kind::font, .read_font = read_freetype,
+     .max_width = max_glyph_width, .max_height = max_glyph_height, .max_glyphs = max_font_glyphs,
+     .reading_options = {"--rows", "--cut"}, .fuzz_family = "freetype"},
 };
 
 std::string lower(std::string s) {
@@ -107,6 +128,12 @@ bool named_in(std::span<const std::string_view> names, std::string_view name) {
 }  // namespace
 
 const std::span<const format_entry> format_table = formats;
+
+bool is_windows_font_resource(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 118) return false;  // the smallest header, version 2's
+  const uint32_t version = little_endian_at(bytes.data(), 2);
+  return (version == 0x200 || version == 0x300) && little_endian_at(bytes.data() + 2, 4) == bytes.size();
+}
 
 const format_entry& entry_of(format f) {
   for (const format_entry& e : formats) {
@@ -149,20 +176,16 @@ bool writes_with(format f, std::string_view option) { return named_in(entry_of(f
 
 namespace {
 
-// Fonts of formats that no --from reads, told by their first bytes: what each is, and what reads it.
+// Fonts that no row tells by its first bytes: what each is, and what reads it.
 struct foreign_format {
   std::string_view magic, what, reader;
 };
 
 constexpr foreign_format foreign_formats[] = {
-    {"\x01" "fcp", "an X11 PCF font", "pcf2bdf makes a BDF of it, which --from bdf reads"},
-    {std::string_view("\x00\x01\x00\x00", 4), "a TrueType font", "otf2bdf makes a BDF of it at a pixel size, which --from bdf reads"},
-    {"OTTO", "an OpenType font", "otf2bdf makes a BDF of it at a pixel size, which --from bdf reads"},
-    {"true", "a TrueType font", "otf2bdf makes a BDF of it at a pixel size, which --from bdf reads"},
+    {"true", "a TrueType font", "--from ttf --size N reads it"},
     {"wOFF", "a WOFF web font", "no --from reads it"},
     {"wOF2", "a WOFF2 web font", "no --from reads it"},
     {"PFF2", "a GRUB font", "no --from reads it"},
-    {"MZ", "a Windows or DOS program (or .FON font resource)", "no --from reads it"},
 };
 
 // The one line for a file whose format is not told: what it is and what reads it, where its first
@@ -184,6 +207,7 @@ bool input_format(const options& opt, const input& in, format& f, report& r) {
     if (const std::optional<told_by_name> n = name_format(opt.input)) f = n->f;
   }
   if (f == format::pal && shows_magic(in.bytes, entry_of(format::jasc))) f = format::jasc;
+  if ((f == format::fnt || f == format::unknown) && is_windows_font_resource(in.bytes)) f = format::winfnt;
   if (f == format::unknown) f = sniffed(in.bytes);
   if (f == format::unknown) return refuse_untold(in, r);
   if (entry_of(f).k == kind::palette && in.bytes.size() > largest_palette_file) {

@@ -128,10 +128,10 @@ TEST_F(convert_errors, each_bad_input_gets_one_line_naming_where_and_what_and_no
       {"emoji.yaff", emoji, "out.psf", "out.psf: code 0x41 'A' stands for U+1F600, which PSF1 cannot hold: pass --psf2"},
       {"huge.png", huge_png, "out.fnt", "huge.png: a damaged PNG image (8000x8000 pixels in 66 bytes)"},
       {"font.pcf", std::string("\x01" "fcp\x0D\0\0\0", 8), "out.fnt",
-       "font.pcf: an X11 PCF font, which glyph13-convert does not read: pcf2bdf makes a BDF of it, which --from bdf reads"},
-      {"font.ttf", std::string("\0\x01\0\0\0\x0A", 6), "out.fnt",
-       "font.ttf: a TrueType font, which glyph13-convert does not read: otf2bdf makes a BDF of it at a pixel size, which "
-       "--from bdf reads"},
+       "font.pcf: FreeType reads no font in it"},
+      {"font.ttf", std::string("\0\x01\0\0\0\x0A", 6), "out.fnt", "font.ttf: FreeType reads no font in it"},
+      {"font.dfont", "true\0\x01", "out.fnt",
+       "font.dfont: a TrueType font, which glyph13-convert does not read: --from ttf --size N reads it"},
       {"font.woff", "wOFF\x01", "out.fnt", "font.woff: a WOFF web font, which glyph13-convert does not read: no --from reads it"},
   };
   for (const bad_case& c : cases) {
@@ -232,13 +232,13 @@ TEST_F(convert_errors, a_file_behind_a_folder_that_cannot_be_searched_is_denied_
 TEST_F(convert_errors, help_names_every_format_the_file_names_that_tell_it_and_what_ink_means_when_reading) {
   const run_result r = convert("--help");
   EXPECT_EQ(r.status, 0);
-  for (const char* part : {"fonts: fnt raw psf bdf png h yaff txt u8x8 gfx glcdfont mpy charset; palettes: pal gpl jasc swatch\n",
+  for (const char* part : {"fonts: fnt raw psf bdf png h yaff txt u8x8 gfx glcdfont mpy charset pcf otb ttf fon winfnt; palettes: pal gpl jasc swatch\n",
                            "raw .f08 .f14 .f16 .bin .rom .chr; psf .psf .psfu;", "reading a sheet, which colour is ink",
                            "  --offset N             raw input: where the glyphs start\n"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }
   const run_result bad = convert("in.fnt out.fnt --to nothing");
-  EXPECT_EQ(bad.err, "glyph13-convert: --to nothing: expected one of fnt raw psf bdf png h yaff txt pal gpl jasc swatch u8x8 gfx glcdfont mpy charset\n");
+  EXPECT_EQ(bad.err, "glyph13-convert: --to nothing: expected one of fnt raw psf bdf png h yaff txt pal gpl jasc swatch u8x8 gfx glcdfont mpy charset pcf otb ttf fon winfnt\n");
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ glyph13::format format_between(const trip& t, glyph13::kind k) {
 void each_trip(glyph13::kind k, std::span<const trip> trips, const std::function<void(const trip&)>& make) {
   size_t all_made = 0;
   for (const glyph13::format_entry& row : glyph13::format_table) {
-    if (row.k != k || (k == glyph13::kind::font && (row.read_font == nullptr || row.max_width < 8))) continue;
+    if (row.k != k || (k == glyph13::kind::font && (row.read_font == nullptr || row.write_font == nullptr || row.max_width < 8))) {
+      continue;  // written only, read only (through FreeType), or narrower than 8
+    }
     size_t made = 0;
     for (const trip& t : trips) {
       if (format_between(t, k) != row.f) continue;

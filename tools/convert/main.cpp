@@ -38,6 +38,7 @@ const option_entry option_entries[] = {
     {"--psf2", "", "write PSF2 rather than PSF1"},
     {"--codepage", "437|none|CP", "code page 437's Unicode table, the raw codes, or any code page iconv knows (866, 1251, KOI8-R, ISO-8859-5 ...), the glyphs put in its order; reading a Unicode font, the code page that places its glyphs (none: at their code points below 256)"},
     {"--scale", "N", "pixels a font pixel, or a palette square"},
+    {"--size", "N", "the pixel size: the bitmap strike of that size, else the outlines drawn in monochrome"},
     {"--grid", "", "lines between the cells"},
     {"--ink", "light|dark", "the ink colour written; reading a sheet, which colour is ink (the sheet tells, by default)"},
     {"--name", "NAME", "the name inside (h: the array's)"},
@@ -97,10 +98,9 @@ std::string usage() {
                      "names:" + extension_list() + "\n"
                      "       .gz after any of them: packed; a .pal starting JASC-PAL is jasc; png beside a palette is swatch\n";
   for (const option_entry& o : option_entries) {
-    char line[400];
     const std::string option = std::string(o.name) + (*o.value ? " " : "") + o.value;
-    std::snprintf(line, sizeof line, "  %-22s %s%s\n", option.c_str(), formats_of_option(o.name).c_str(), o.help);
-    text += line;
+    const std::string padding(option.size() < 22 ? 22 - option.size() : 0, ' ');
+    text += "  " + option + padding + " " + formats_of_option(o.name) + o.help + "\n";
   }
   return text;
 }
@@ -180,6 +180,7 @@ bool value_option(const std::string& name, const std::string& value, parsed& p, 
   if (name == "--rows") return number_option(name, value, 8, 8, o.rows, r);
   if (name == "--cut") return number_option(name, value, 0, 31, o.cut, r);
   if (name == "--scale") return number_option(name, value, 1, 64, o.scale, r);
+  if (name == "--size") return number_option(name, value, 1, 255, o.size, r);
   if (name == "--baseline") return number_option(name, value, 0, max_glyph_height - 1, o.baseline, r);
   if (name == "--load-address") {  // $3000 as the machine's own books write it, or as any number
     return number_option(name, value[0] == '$' ? "0x" + value.substr(1) : value, 0, 0xFFFF, o.load_address, r);
@@ -282,6 +283,7 @@ bool convert_font(const input& in, const options& read_opt, const options& write
                   const format_entry& to, std::string& out, report& r) {
   font_data font;
   if (from.read_font == nullptr) return fail(r, std::string(from.name) + " is written, not read");
+  if (to.write_font == nullptr) return fail(r, std::string(to.name) + " is read, not written");
   if (!from.read_font(in, read_opt, font, r) || !keep_rows(font, read_opt, r)) return false;
   settle_table(font, write_opt, to, r);
   return to.write_font(font, write_opt, out, r);
@@ -345,6 +347,7 @@ std::string error_line(const report& r) {
   switch (r.hint) {
     case fit_hint::rows: return r.error + ": pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)";
     case fit_hint::psf2: return r.error + ": pass --psf2";
+    case fit_hint::size: return r.error + ": pass --size N";
     case fit_hint::none: break;
   }
   return r.error;
