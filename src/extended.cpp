@@ -85,6 +85,15 @@ void start_glyph_views() {
 
 void put_file_names();  // with the file names, below
 
+// The ring of the store's undo history, for a font of the size now in the store; none for the
+// classic table, whose history has a ring of its own (history.h). Without its memory no change of
+// the font can be undone, and the editing goes on.
+bool take_store_history_ring() {
+  if (sized) return allocate_store_history();
+  free_store_history();
+  return true;
+}
+
 // l: the file read again. A file whose glyphs changed size or number is taken whole, in the views
 // of its size, and the history starts again.
 uint8_t read_font_document() {
@@ -103,6 +112,7 @@ uint8_t read_font_document() {
     put_file_names();
     set_palette();
     start_history();
+    take_store_history_ring();
     start_store_history();
     message += (message.empty() ? "" : "\n") + std::string("the font is now ") + glyph13::size_text(store()) +
                ", " + std::to_string(store_glyph_count()) + " glyphs: the undo history starts again";
@@ -910,7 +920,7 @@ int extended_main(const char* font_name, const char* palette_name, const new_fon
   int status = 1;
   draw_blank_labels_from_built_in_font(true);
   if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name, fresh) &&
-      (font_by_name || load(font_file))) {
+      (font_by_name || load(font_file)) && take_store_history_ring()) {
     remember_font_file();
     set_screen();
     start_glyph_views();
