@@ -592,14 +592,9 @@ void insert_glyph() {
   refresh_font_views();
 }
 
-// The keys of the store: the space, , . < > i d, and PgUp, PgDn, Home, End through the glyphs;
-// true when stroke was one of them.
+// The classic keys of the store: the space, , . < > i d; true when stroke was one of them.
 bool run_store_key(keystroke stroke) {
-  switch (is_extended(stroke) ? -stroke.scan : stroke.code) {
-    case -scan_page_up: move_to_glyph(current_code - map_page_size()); return true;
-    case -scan_page_down: move_to_glyph(current_code + map_page_size()); return true;
-    case -scan_home: move_to_glyph(0); return true;
-    case -scan_end: move_to_glyph(store_glyph_count() - 1); return true;
+  switch (stroke.code) {
     case ' ': set_pixel(x, y, !pixel_of(current_glyph(), x, y)); return true;
     case ',':
     case '<': step_glyph(-1); return true;
@@ -610,6 +605,16 @@ bool run_store_key(keystroke stroke) {
     default: return false;
   }
 }
+
+// PgUp, PgDn, Home and End through the glyphs of a font in the store; the classic table's map is
+// one page, where they do nothing.
+void move_in_store(long code) {
+  if (sized) move_to_glyph(code);
+}
+void page_back() { move_in_store(current_code - map_page_size()); }
+void page_on() { move_in_store(current_code + map_page_size()); }
+void first_glyph() { move_in_store(0); }
+void last_glyph() { move_in_store(store_glyph_count() - 1); }
 
 void show_restored(int changed) {
   if (changed & changed_glyphs) refresh_char_map(current_color);
@@ -654,6 +659,12 @@ constexpr command_row commands[] = {
     {classic_key, "colour", "+ = -", "next, previous colour", nullptr, nullptr, {{{'+'}}, {{'='}}, {{'-'}}}},
     {classic_key, "character", ". > , <", "next, previous character", nullptr, nullptr,
      {{{'.'}}, {{'>'}}, {{','}}, {{'<'}}}},
+    {mode_key, "page", "PgUp PgDn", "a page of the map back, on", "PgUp, PgDn",
+     "a page of the character map back, on, in a font of more than one page; in the help, turn its pages",
+     {{extended_key(scan_page_up), page_back}, {extended_key(scan_page_down), page_on}}},
+    {mode_key, "first, last", "Home End", "first, last character", "Home, End",
+     "the first, the last character, in a font of more than one page",
+     {{extended_key(scan_home), first_glyph}, {extended_key(scan_end), last_glyph}}},
     {classic_key, "insert, delete", "i d", "insert, delete a character", nullptr, nullptr, {{{'i'}}, {{'d'}}}},
     {classic_key, "font file", "s l", "save, load the font", nullptr, nullptr, {{{'s'}, save_font}, {{'l'}, load_font}}},
     {classic_key, "palette file", "p g", "put, get the palette", nullptr, nullptr,
