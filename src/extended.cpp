@@ -703,6 +703,16 @@ constexpr command_row commands[] = {
     {mouse, "buttons", "buttons", "as s, l, p and g", nullptr, nullptr},
 };
 
+// The keystroke a command is taken from: a letter typed under Caps Lock as its key gives it
+// without the lock, so that Shift, never Caps Lock, chooses between a letter's two commands (s
+// saves and Shift+S does nothing, i inserts and Shift+I inverts, the lock on or off). Only the
+// commands are taken so; a text typed in the mode keeps its letters as they came.
+keystroke command_stroke(keystroke stroke) {
+  const bool letter = (stroke.code >= 'a' && stroke.code <= 'z') || (stroke.code >= 'A' && stroke.code <= 'Z');
+  if (!letter || (bios_shift_state() & caps_lock_on) == 0) return stroke;
+  return keystroke{static_cast<int16_t>(stroke.code ^ ('a' - 'A'))};  // the other case
+}
+
 // The binding of a keystroke in the table, or null.
 const key_binding* binding_of(keystroke stroke) {
   for (const command_row& row : commands) {
@@ -718,7 +728,7 @@ const key_binding* binding_of(keystroke stroke) {
 bool extended_glyphs_in_store() { return sized; }
 
 bool extended_mode_has_command(keystroke stroke) {
-  const key_binding* binding = binding_of(stroke);
+  const key_binding* binding = binding_of(command_stroke(stroke));
   return binding != nullptr && binding->run != nullptr;
 }
 
@@ -727,7 +737,7 @@ namespace {
 // One key: a command of the extended mode, else the classic command of the key. Each key that
 // changed the glyphs or the palette is one step of the history.
 void run_key() {
-  const keystroke stroke = read_keystroke();
+  const keystroke stroke = command_stroke(read_keystroke());
   key = is_extended(stroke) ? stroke.scan : stroke.code;  // as the classic editor reads it
   const key_binding* binding = binding_of(stroke);
   if (sized && run_store_key(stroke)) {
