@@ -173,10 +173,11 @@ report() {
   echo "  idle CPU:       ${!idle} % of one core while colours 252-255 cycle visibly" \
     "(${!idle_black} % while they are all black)"
   echo "  latency:        $(stats <"$log")"
-  # The log is in the order the presses were taken: g, the 500 keys, then the 200 clicks.
-  if (($(wc -l <"$log") == 701)); then
-    echo "    of the keys:  $(tail -n 700 "$log" | head -n 500 | stats)"
-    echo "    of the clicks: $(tail -n 200 "$log" | stats)"
+  # The log is in the order the presses were taken: g, the 500 keys, then the 200 clicks (and in
+  # the extended mode at times the Escape that ends it).
+  if (($(wc -l <"$log") >= 701)); then
+    echo "    of the keys:  $(sed -n 2,501p "$log" | stats)"
+    echo "    of the clicks: $(sed -n 502,701p "$log" | stats)"
   fi
   echo "  peak memory:    editor $(mb "${!hwm}") MB, bare window $(mb "$bare_hwm") MB," \
     "difference $(mb $((${!hwm} - bare_hwm))) MB"
