@@ -145,6 +145,37 @@ TEST_F(store_history, steps_larger_than_expected_make_the_oldest_go_and_one_larg
   EXPECT_EQ(store().unicode[3][0], glyph13::unicode_text(4096, U'b'));
 }
 
+// 3,000 steps of one glyph at 8x16 go round the ring's end three times over: the newest ones, at
+// least 1,024, come back one by one, each exactly, and go again.
+TEST_F(store_history, steps_round_the_rings_end_come_back_exactly) {
+  open_font(8, 16, 512);
+  struct change {
+    size_t code;
+    int row;
+    glyph13::glyph_row before, after;
+  };
+  std::vector<change> changes;
+  for (int i = 0; i < 3000; ++i) {
+    const size_t code = static_cast<size_t>(i * 5 % 512);
+    const int row = i % 16;
+    changes.push_back({code, row, store().glyphs[code][static_cast<size_t>(row)], static_cast<glyph13::glyph_row>(i % 255 + 1)});
+    put_row(code, row, changes.back().after);
+    record_store_change();
+  }
+  size_t undone = 0;
+  while (undo_store_change() != changed_nothing) {
+    const change& c = changes[changes.size() - 1 - undone++];
+    ASSERT_EQ(store().glyphs[c.code][static_cast<size_t>(c.row)], c.before) << undone;
+  }
+  EXPECT_GE(undone, static_cast<size_t>(history_steps));
+  EXPECT_LT(undone, changes.size());
+  for (size_t k = changes.size() - undone; k < changes.size(); ++k) {
+    ASSERT_EQ(redo_store_change(), changed_glyphs) << k;
+    ASSERT_EQ(store().glyphs[changes[k].code][static_cast<size_t>(changes[k].row)], changes[k].after) << k;
+  }
+  EXPECT_EQ(redo_store_change(), changed_nothing);
+}
+
 TEST_F(store_history, the_ring_is_one_block_taken_with_the_font_and_given_back_by_free_store_history) {
   open_font(8, 16, 512);
   const long allocations = headless_allocations(), releases = headless_releases();
