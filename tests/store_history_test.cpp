@@ -145,8 +145,9 @@ TEST_F(store_history, steps_larger_than_expected_make_the_oldest_go_and_one_larg
   EXPECT_EQ(store().unicode[3][0], glyph13::unicode_text(4096, U'b'));
 }
 
-// 3,000 steps of one glyph at 8x16 go round the ring's end three times over: the newest ones, at
-// least 1,024, come back one by one, each exactly, and go again.
+// 12,000 steps of one glyph at 8x16 go round the ring's end six times, its end falling in a
+// different part of a step each time: the newest ones, at least 1,024, come back one by one,
+// each exactly, and go again.
 TEST_F(store_history, steps_round_the_rings_end_come_back_exactly) {
   open_font(8, 16, 512);
   struct change {
@@ -155,7 +156,7 @@ TEST_F(store_history, steps_round_the_rings_end_come_back_exactly) {
     glyph13::glyph_row before, after;
   };
   std::vector<change> changes;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     const size_t code = static_cast<size_t>(i * 5 % 512);
     const int row = i % 16;
     changes.push_back({code, row, store().glyphs[code][static_cast<size_t>(row)], static_cast<glyph13::glyph_row>(i % 255 + 1)});
