@@ -86,6 +86,15 @@ void start_glyph_views() {
 
 void bottom_right_drawn_over();  // with the preview and the status line, below
 
+// The ring of the store's undo history, for a font of the size now in the store; none for the
+// classic table, whose history has a ring of its own (history.h). Without its memory no change of
+// the font can be undone, and the editing goes on.
+bool take_store_history_ring() {
+  if (sized) return allocate_store_history();
+  free_store_history();
+  return true;
+}
+
 // l: the file read again. A file whose glyphs changed size or number is taken whole, in the views
 // of its size, and the history starts again.
 uint8_t read_font_document() {
@@ -104,6 +113,7 @@ uint8_t read_font_document() {
     bottom_right_drawn_over();
     set_palette();
     start_history();
+    take_store_history_ring();
     start_store_history();
     message += (message.empty() ? "" : "\n") + std::string("the font is now ") + glyph13::size_text(store()) +
                ", " + std::to_string(store_glyph_count()) + " glyphs: the undo history starts again";
@@ -680,14 +690,9 @@ void insert_glyph() {
   refresh_font_views();
 }
 
-// The keys of the store: the space, , . < >, and PgUp, PgDn, Home, End through the glyphs;
-// true when stroke was one of them.
+// The classic keys of the store: the space, , . < >; true when stroke was one of them.
 bool run_store_key(keystroke stroke) {
-  switch (is_extended(stroke) ? -stroke.scan : stroke.code) {
-    case -scan_page_up: move_to_glyph(current_code - map_page_size()); return true;
-    case -scan_page_down: move_to_glyph(current_code + map_page_size()); return true;
-    case -scan_home: move_to_glyph(0); return true;
-    case -scan_end: move_to_glyph(store_glyph_count() - 1); return true;
+  switch (stroke.code) {
     case ' ': set_pixel(x, y, !pixel_of(current_glyph(), x, y)); return true;
     case ',':
     case '<': step_glyph(-1); return true;
@@ -696,6 +701,16 @@ bool run_store_key(keystroke stroke) {
     default: return false;
   }
 }
+
+// PgUp, PgDn, Home and End through the glyphs of a font in the store; the classic table's map is
+// one page, where they do nothing.
+void move_in_store(long code) {
+  if (sized) move_to_glyph(code);
+}
+void page_back() { move_in_store(current_code - map_page_size()); }
+void page_on() { move_in_store(current_code + map_page_size()); }
+void first_glyph() { move_in_store(0); }
+void last_glyph() { move_in_store(store_glyph_count() - 1); }
 
 void show_restored(int changed) {
   if (changed & changed_glyphs) refresh_char_map(current_color);
@@ -765,6 +780,12 @@ constexpr command_row commands[] = {
     {classic_key, "colour", "+ = -", "next, previous colour", nullptr, nullptr, {{{'+'}}, {{'='}}, {{'-'}}}},
     {classic_key, "character", ". > , <", "next, previous character", nullptr, nullptr,
      {{{'.'}}, {{'>'}}, {{','}}, {{'<'}}}},
+    {mode_key, "page", "PgUp PgDn", "a page of the map back, on", "PgUp, PgDn",
+     "a page of the character map back, on, in a font of more than one page; in the help, turn its pages",
+     {{extended_key(scan_page_up), page_back}, {extended_key(scan_page_down), page_on}}},
+    {mode_key, "first, last", "Home End", "first, last character", "Home, End",
+     "the first, the last character, in a font of more than one page",
+     {{extended_key(scan_home), first_glyph}, {extended_key(scan_end), last_glyph}}},
     {classic_key, "insert, delete", "i d", "insert, delete a character", nullptr, nullptr,
      {{{'i'}, insert_glyph}, {{'d'}, delete_glyph}}},
     {classic_key, "font file", "s l", "save, load the font", nullptr, nullptr, {{{'s'}, save_font}, {{'l'}, load_font}}},
@@ -830,6 +851,16 @@ constexpr command_row commands[] = {
     {mouse, "buttons", "buttons", "as s, l, p and g", nullptr, nullptr},
 };
 
+// The keystroke a command is taken from: a letter typed under Caps Lock as its key gives it
+// without the lock, so that Shift, never Caps Lock, chooses between a letter's two commands (s
+// saves and Shift+S does nothing, i inserts and Shift+I inverts, the lock on or off). Only the
+// commands are taken so; a text typed in the mode keeps its letters as they came.
+keystroke command_stroke(keystroke stroke) {
+  const bool letter = (stroke.code >= 'a' && stroke.code <= 'z') || (stroke.code >= 'A' && stroke.code <= 'Z');
+  if (!letter || (bios_shift_state() & caps_lock_on) == 0) return stroke;
+  return keystroke{static_cast<int16_t>(stroke.code ^ ('a' - 'A'))};  // the other case
+}
+
 // The binding of a keystroke in the table, or null.
 const key_binding* binding_of(keystroke stroke) {
   for (const command_row& row : commands) {
@@ -845,7 +876,7 @@ const key_binding* binding_of(keystroke stroke) {
 bool extended_glyphs_in_store() { return sized; }
 
 bool extended_mode_has_command(keystroke stroke) {
-  const key_binding* binding = binding_of(stroke);
+  const key_binding* binding = binding_of(command_stroke(stroke));
   return binding != nullptr && binding->run != nullptr;
 }
 
@@ -854,7 +885,7 @@ namespace {
 // One key: a command of the extended mode, else the classic command of the key. Each key that
 // changed the glyphs or the palette is one step of the history.
 void run_key() {
-  const keystroke stroke = read_keystroke();
+  const keystroke stroke = command_stroke(read_keystroke());
   end_status_message();
   key = is_extended(stroke) ? stroke.scan : stroke.code;  // as the classic editor reads it
   const key_binding* binding = binding_of(stroke);
@@ -1135,7 +1166,7 @@ int extended_main(const char* font_name, const char* palette_name, const new_fon
   int status = 1;
   draw_blank_labels_from_built_in_font(true);
   if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name, fresh) &&
-      (font_by_name || load(font_file))) {
+      (font_by_name || load(font_file)) && take_store_history_ring()) {
     remember_font_file();
     set_screen();
     start_glyph_views();

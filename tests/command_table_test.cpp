@@ -47,7 +47,9 @@ TEST(command_table, every_row_names_its_keys_and_says_in_one_help_line_what_they
   }
   for (const keystroke stroke : {keystroke{key_undo}, keystroke{key_redo}, keystroke{key_copy}, keystroke{key_paste},
                                   keystroke{key_mirror}, keystroke{key_flip}, keystroke{key_rotate}, keystroke{key_invert},
-                                  keystroke{key_clear}, keystroke{key_escape}, extended_key(scan_f1)}) {
+                                  keystroke{key_clear}, keystroke{key_escape}, extended_key(scan_f1),
+                                  extended_key(scan_page_up), extended_key(scan_page_down), extended_key(scan_home),
+                                  extended_key(scan_end)}) {
     EXPECT_EQ(strokes.count({stroke.code, stroke.scan}), 1u) << "no row for code " << stroke.code << ", scan " << stroke.scan;
   }
 }

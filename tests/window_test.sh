@@ -10,7 +10,7 @@
 # Then the extended mode: a click of
 # 100 ms on a grid cell must flip it once, every time, 20 times in a row, and with unsaved work
 # Escape and a request to quit must ask "Save changes? (y/n)" in the window, n leave the file as
-# it was and y save it. Last, two extended editors on the one display: Ctrl+C in one and Ctrl+V in
+# it was and y save it; with Caps Lock on the s key still saves. Last, two extended editors on the one display: Ctrl+C in one and Ctrl+V in
 # the other pastes the glyph, the clipboard holding it as glyph13-convert's txt grid (read with
 # xclip), and a grid a text editor put there pastes too.
 #
@@ -358,6 +358,19 @@ expect_pixels "extended mode: a request to quit with unsaved work asks" 76 84 "$
 end_with y
 [[ $(od -An -tu1 -j 3 -N 1 "$tmp/fnt8x8.fnt" | tr -d ' ') == 8 ]] || fail "y did not save the changed glyph"
 ok "y saved the font"
+
+# Caps Lock never changes a command: with the lock on, the s key, which then types S, still saves
+# (the window reports the lock in the shift state). Cell (3,3), set by the save above, is cleared
+# and saved; with nothing unsaved, Escape then leaves at once.
+start_extended_editor
+click_at 56 56
+pointer_away
+expect_pixels "extended mode: a click clears the saved cell" 56 56 0,0,0
+xdotool key Caps_Lock s Caps_Lock
+byte_3_clear() { [[ $(od -An -tu1 -j 3 -N 1 "$tmp/fnt8x8.fnt" | tr -d ' ') == 0 ]]; }
+poll byte_3_clear || fail "the s key under Caps Lock did not save"
+ok "the s key under Caps Lock saves"
+end_with Escape
 
 # ---- Fonts of other sizes ----
 # Debian's console fonts of 8x16 and 16x32, where the system has them: the grid shows the glyph's

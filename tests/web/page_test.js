@@ -63,6 +63,26 @@ test('the keys the editor takes are kept from the page; other function keys and 
     for (const key of notKept) assert.strictEqual(seen[key], false, `${key} was taken from the page`);
   }));
 
+// The page reports Caps Lock with the other shift keys: in the extended mode the s key, which
+// types S with the lock on, still saves, and the i key (I) inserts where Shift+I would invert.
+test('with Caps Lock on, the extended mode\'s s key still saves and its i key inserts', () =>
+  withEditor(async (page) => {
+    const typeUnderCapsLock = (key) => page.evaluate((k) => {
+      for (const type of ['keydown', 'keyup']) {
+        window.dispatchEvent(new KeyboardEvent(type, { key: k, code: `Key${k}`, modifierCapsLock: true, bubbles: true }));
+      }
+    }, key);
+    const before = await storedFile(page, 'fnt8x8.fnt');
+    await h.perform(page, [{ keys: [' '] }]);
+    await typeUnderCapsLock('I');
+    await typeUnderCapsLock('S');
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'Saved fnt8x8.fnt in this browser.',
+      { timeout: h.timeout });
+    const expected = Buffer.concat([Buffer.alloc(8), before.subarray(0, before.length - 8)]);
+    expected[8] ^= 1;  // the flipped pixel, now glyph 1's
+    assert.deepStrictEqual(await storedFile(page, 'fnt8x8.fnt'), expected);
+  }, '?mode=extended'));
+
 test('clicks in every region and a slider drag show what the replay shows', () =>
   withEditor((page) =>
     assertStepsShowAsReplayed(page, [
