@@ -17,7 +17,7 @@
 #            probe's own tests use.
 # The fonts and the host programs are pinned below by package and file.
 #
-# Usage: probe_heldout.py [--set heldout|tuning] [--build BUILD_DIR] [--jobs N] [--show-wrong]
+# Usage: probe_heldout.py [--set heldout|tuning] [--build BUILD_DIR] [--jobs N] [--show-wrong] [--show-none]
 # Needs: xfonts-base, pcf2bdf, console-setup-linux (all in the Makefile's test packages).
 import argparse
 import concurrent.futures
@@ -143,6 +143,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--show-wrong", action="store_true")
+    parser.add_argument("--show-none", action="store_true")
     args = parser.parse_args()
     convert = os.path.join(os.path.abspath(args.build), "tools", "convert", "glyph13-convert")
     fonts = heldout_fonts() if args.set == "heldout" else tuning_fonts()
@@ -173,8 +174,8 @@ def main():
         group = "8-row fonts" if label[1] == 8 else "fonts of fewer rows"
         for key in (group, "all"):
             totals.setdefault(key, {"right": 0, "wrong": 0, "none": 0})[verdict] += 1
-        if args.show_wrong and verdict == "wrong":
-            print("wrong:", *label, line)
+        if (args.show_wrong and verdict == "wrong") or (args.show_none and verdict == "none"):
+            print(verdict + ":", *label, line)
     print("%s set: %d fonts, %d blobs" % (args.set, len(fonts), len(cases)))
     for key, t in totals.items():
         n = sum(t.values())

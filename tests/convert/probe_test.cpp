@@ -117,7 +117,8 @@ TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generat
             const std::string expected = std::string("\nbest: --from raw ") + l.options + " --count " +
                                          std::to_string(set.count) + " --offset " + std::to_string(header) + "\n";
             std::string text;
-            probe(blob, text);
+            report r;
+            probe(blob, text, r);
             ++total;
             if (text.find(expected) != std::string::npos) {
               ++right;
