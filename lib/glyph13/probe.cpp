@@ -232,14 +232,14 @@ long repeated_cells(bytes_view bytes, long base, long lo, long hi) {
 }
 
 // Whether the cells of codes lo to hi, glyph 0 at base, are more glyphs of the font whose ASCII
-// cells are there. Glyphs ink at most half their cell, and at most 3 in 8 of them are blank.
-// Glyphs are whole: a glyph is mostly one piece of ink, so the cells hold at most
-// 1.8 pieces each, and cells a line off hold a tenth more; the ink crossing their edges is at most
-// half what crosses where cells one to seven bytes off would meet; and they ink the lines of the
-// cell that the ASCII glyphs ink and no other. They are not glyphs when they are blank or lie past
-// the bytes, when a quarter of them repeat another (tables of 8-byte numbers are whole cells too,
-// but repeat their values), or when they are in 2.5 pieces each, or their edges are crossed nearly
-// as much as anywhere, or cells a line off are as whole. Between the two, nothing is sure.
+// cells are there. They are when they are whole glyphs: each mostly one piece of ink (at most 1.8
+// pieces a cell), cells a line off in a tenth more pieces, and ink crossing the edges of cells
+// some bytes off; inking an eighth to a half of their cells, at most 3 in 8 of them blank; and
+// inking the lines of the cell that the ASCII glyphs ink and no other. They are not when they are
+// blank or lie past the bytes, when a quarter of them repeat another (tables of 8-byte numbers are
+// whole cells too, but repeat their values), when they are in 2.5 pieces a cell, when cells a line
+// off are nearly as whole, or when their edges are crossed as much as those of cells some bytes
+// off. Between the two, nothing is sure.
 verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   if (!in_bytes(bytes, base - 1, lo, hi) || !in_bytes(bytes, base + 7, lo, hi)) return verdict::not_glyphs;
   const long n = hi - lo;
@@ -255,8 +255,9 @@ verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   long others = 0;
   for (long d = 1; d < 8; ++d) others += crossing(bytes, base + d, lo, hi);
   const long here = 7 * crossing(bytes, base, lo, hi);
-  if (10 * here >= 9 * others || 2 * whole >= 5 * n || 10 * off < 21 * whole) return verdict::not_glyphs;
-  const bool glyphs = same_lines && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n && 5 * whole <= 9 * n && 11 * whole <= 5 * off && others >= 7 * n && 2 * here <= others;
+  if (here >= others || 2 * whole >= 5 * n || 10 * off < 21 * whole) return verdict::not_glyphs;
+  const bool glyphs = same_lines && ink >= 8 * n && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n &&
+                      5 * whole <= 9 * n && 11 * whole <= 5 * off && others >= 7 * n;
   return glyphs ? verdict::glyphs : verdict::unsure;
 }
 
