@@ -237,9 +237,9 @@ long repeated_cells(bytes_view bytes, long base, long lo, long hi) {
 // some bytes off; inking an eighth to a half of their cells, at most 3 in 8 of them blank; and
 // inking the lines of the cell that the ASCII glyphs ink and no other. They are not when they are
 // blank or lie past the bytes, when a quarter of them repeat another (tables of 8-byte numbers are
-// whole cells too, but repeat their values), when they are in 2.5 pieces a cell, when cells a line
-// off are nearly as whole, or when their edges are crossed as much as those of cells some bytes
-// off. Between the two, nothing is sure.
+// whole cells too, but repeat their values), or when they are in two pieces a cell or more.
+// Between the two (line-drawing glyphs run on into the next cell, and stay whole a line off),
+// nothing is sure.
 verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   if (!in_bytes(bytes, base - 1, lo, hi) || !in_bytes(bytes, base + 7, lo, hi)) return verdict::not_glyphs;
   const long n = hi - lo;
@@ -254,8 +254,7 @@ verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   const long whole = pieces_at(bytes, base, lo, hi), off = pieces_at(bytes, base - 1, lo, hi) + pieces_at(bytes, base + 1, lo, hi);
   long others = 0;
   for (long d = 1; d < 8; ++d) others += crossing(bytes, base + d, lo, hi);
-  const long here = 7 * crossing(bytes, base, lo, hi);
-  if (here >= others || 2 * whole >= 5 * n || 10 * off < 21 * whole) return verdict::not_glyphs;
+  if (whole >= 2 * n) return verdict::not_glyphs;
   const bool glyphs = same_lines && ink >= 8 * n && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n &&
                       5 * whole <= 9 * n && 11 * whole <= 5 * off && others >= 7 * n;
   return glyphs ? verdict::glyphs : verdict::unsure;
@@ -387,16 +386,26 @@ std::vector<long> likely_places(bytes_view bytes) {
   return places;
 }
 
-// Of starts whose ASCII cells are as whole as each other, those whose cells are in the fewest
-// pieces over all the codes any of them holds as glyphs (codes 0-31 and past 127 use lines of the
-// cell that ASCII may leave blank: the line-drawing glyphs run to the cell's edges).
-std::vector<long> wholest_over_all_glyphs(bytes_view bytes, const std::vector<long>& starts) {
-  long lo = counted_lo, hi = counted_hi;
+// Whether the cells of codes lo to hi are glyphs for one of the starts and for none of them
+// surely not.
+bool glyphs_for_some_start(bytes_view bytes, const std::vector<long>& starts, long lo, long hi) {
+  bool some = false;
   for (long start : starts) {
-    const count_choice n = supported_count(bytes, start);
-    lo = std::min(lo, n.first), hi = std::max(hi, n.first + n.count);
+    const verdict v = cells_are_glyphs(bytes, start, lo, hi);
+    if (v == verdict::not_glyphs) return false;
+    some = some || v == verdict::glyphs;
   }
-  if (lo == counted_lo && hi == counted_hi) return starts;
+  return some;
+}
+
+// Of starts whose ASCII cells are as whole as each other, those whose cells are in the fewest
+// pieces over the codes that are glyphs for some of them (codes 0-31 and past 127 use lines of
+// the cell that ASCII may leave blank: the line-drawing glyphs run to the cell's edges).
+std::vector<long> wholest_over_all_glyphs(bytes_view bytes, const std::vector<long>& starts) {
+  const long lo = glyphs_for_some_start(bytes, starts, 0, first_printable) ? 0 : first_printable;
+  long hi = end_of_ascii;
+  while (hi < most_glyphs && glyphs_for_some_start(bytes, starts, hi, 2 * hi)) hi *= 2;
+  if (lo == first_printable && hi == end_of_ascii) return starts;
   std::vector<std::pair<long, long>> counted;  // pieces, start
   for (long start : starts) {
     if (!in_bytes(bytes, start, lo, hi)) return starts;
