@@ -213,6 +213,15 @@ long crossing(bytes_view bytes, long base, long lo, long hi) {
 
 enum class verdict { glyphs, not_glyphs, unsure };
 
+// How much more the cells of codes lo to hi are in pieces when they start a line before base and
+// a line after: the pieces of both, and twice those at base (without the first or last cell where
+// one of them would lie past the bytes).
+std::pair<long, long> pieces_a_line_off(bytes_view bytes, long base, long lo, long hi) {
+  lo += in_bytes(bytes, base - 1, lo, hi) ? 0 : 1;
+  hi -= in_bytes(bytes, base + 1, lo, hi) ? 0 : 1;
+  return {pieces_at(bytes, base - 1, lo, hi) + pieces_at(bytes, base + 1, lo, hi), 2 * pieces_at(bytes, base, lo, hi)};
+}
+
 // How many of the cells of codes lo to hi, glyph 0 at base, are blank.
 long blank_cells(bytes_view bytes, long base, long lo, long hi) {
   long n = 0;
@@ -241,7 +250,7 @@ long repeated_cells(bytes_view bytes, long base, long lo, long hi) {
 // Between the two (line-drawing glyphs run on into the next cell, and stay whole a line off),
 // nothing is sure.
 verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
-  if (!in_bytes(bytes, base - 1, lo, hi) || !in_bytes(bytes, base + 7, lo, hi)) return verdict::not_glyphs;
+  if (!in_bytes(bytes, base, lo, hi)) return verdict::not_glyphs;
   const long n = hi - lo;
   long ink = 0;
   bool same_lines = true;
@@ -251,12 +260,13 @@ verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
     same_lines = same_lines && (here == 0) == (line_ink(bytes, base, j, first_printable, end_of_ascii) == 0);
   }
   if (ink < 2 * n || 4 * repeated_cells(bytes, base, lo, hi) > n) return verdict::not_glyphs;
-  const long whole = pieces_at(bytes, base, lo, hi), off = pieces_at(bytes, base - 1, lo, hi) + pieces_at(bytes, base + 1, lo, hi);
+  const long whole = pieces_at(bytes, base, lo, hi);
+  const auto [off, twice_whole] = pieces_a_line_off(bytes, base, lo, hi);
   long others = 0;
   for (long d = 1; d < 8; ++d) others += crossing(bytes, base + d, lo, hi);
   if (whole >= 2 * n) return verdict::not_glyphs;
   const bool glyphs = same_lines && ink >= 8 * n && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n &&
-                      5 * whole <= 9 * n && 11 * whole <= 5 * off && others >= 7 * n;
+                      5 * whole <= 9 * n && 11 * twice_whole <= 10 * off && others >= 7 * n;
   return glyphs ? verdict::glyphs : verdict::unsure;
 }
 
@@ -407,9 +417,9 @@ std::vector<long> wholest_over_all_glyphs(bytes_view bytes, const std::vector<lo
   while (hi < most_glyphs && glyphs_for_some_start(bytes, starts, hi, 2 * hi)) hi *= 2;
   if (lo == first_printable && hi == end_of_ascii) return starts;
   std::vector<std::pair<long, long>> counted;  // pieces, start
-  for (long start : starts) {
+  for (long start : starts) {  // the first and last cell left out: a start a line off takes a byte past them
     if (!in_bytes(bytes, start, lo, hi)) return starts;
-    counted.push_back({pieces_at(bytes, start, lo, hi), start});
+    counted.push_back({pieces_at(bytes, start, lo + 1, hi - 1), start});
   }
   std::sort(counted.begin(), counted.end());
   std::vector<long> whole;
