@@ -243,29 +243,33 @@ long repeated_cells(bytes_view bytes, long base, long lo, long hi) {
 // Whether the cells of codes lo to hi, glyph 0 at base, are more glyphs of the font whose ASCII
 // cells are there. They are when they are whole glyphs: each mostly one piece of ink (at most 1.8
 // pieces a cell), cells a line off in a tenth more pieces, and ink crossing the edges of cells
-// some bytes off; inking an eighth to a half of their cells, at most 3 in 8 of them blank; and
+// some bytes off; inking at least a third as much as the ASCII glyphs and at most half their
+// cells, at most 3 in 8 of them blank; and
 // inking the lines of the cell that the ASCII glyphs ink and no other. They are not when they are
 // blank or lie past the bytes, when a quarter of them repeat another (tables of 8-byte numbers are
-// whole cells too, but repeat their values), or when they are in two pieces a cell or more.
-// Between the two (line-drawing glyphs run on into the next cell, and stay whole a line off),
-// nothing is sure.
+// whole cells too, but repeat their values), or when they are in three pieces a cell or more
+// (pictures of control codes, two small letters each, are in two or three), or when nothing marks
+// cells starting at base: their edges crossed by nine tenths of the ink that crosses those of cells
+// some bytes off, and cells a line off in hardly more pieces (as random bytes). Between the two
+// (line-drawing glyphs run on into the next cell, and stay whole a line off), nothing is sure.
 verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   if (!in_bytes(bytes, base, lo, hi)) return verdict::not_glyphs;
   const long n = hi - lo;
-  long ink = 0;
+  long ink = 0, ascii_ink = 0;
   bool same_lines = true;
   for (int j = 0; j < glyph_rows; ++j) {
-    const long here = line_ink(bytes, base, j, lo, hi);
-    ink += here;
-    same_lines = same_lines && (here == 0) == (line_ink(bytes, base, j, first_printable, end_of_ascii) == 0);
+    const long here = line_ink(bytes, base, j, lo, hi), in_ascii = line_ink(bytes, base, j, first_printable, end_of_ascii);
+    ink += here, ascii_ink += in_ascii;
+    same_lines = same_lines && (here == 0) == (in_ascii == 0);
   }
   if (ink < 2 * n || 4 * repeated_cells(bytes, base, lo, hi) > n) return verdict::not_glyphs;
   const long whole = pieces_at(bytes, base, lo, hi);
   const auto [off, twice_whole] = pieces_a_line_off(bytes, base, lo, hi);
   long others = 0;
   for (long d = 1; d < 8; ++d) others += crossing(bytes, base + d, lo, hi);
-  if (whole >= 2 * n) return verdict::not_glyphs;
-  const bool glyphs = same_lines && ink >= 8 * n && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n &&
+  const bool no_cells_here = 10 * 7 * crossing(bytes, base, lo, hi) >= 9 * others && 100 * off <= 106 * twice_whole;
+  if (whole >= 3 * n || no_cells_here) return verdict::not_glyphs;
+  const bool glyphs = same_lines && 3 * ink * (end_of_ascii - first_printable) >= ascii_ink * n && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n &&
                       5 * whole <= 9 * n && 11 * twice_whole <= 10 * off && others >= 7 * n;
   return glyphs ? verdict::glyphs : verdict::unsure;
 }
