@@ -163,6 +163,16 @@ long line_ink(bytes_view bytes, long base, int j, long lo, long hi) {
   return sum;
 }
 
+// Of (pieces, start) pairs, the starts with the fewest pieces.
+std::vector<long> fewest_pieces(std::vector<std::pair<long, long>> counted) {
+  std::sort(counted.begin(), counted.end());
+  std::vector<long> whole;
+  for (const auto& c : counted) {
+    if (c.first == counted.front().first) whole.push_back(c.second);
+  }
+  return whole;
+}
+
 // The starts, of the eight around base, whose cells are in the fewest pieces; empty when the
 // counted cells would not lie in the bytes.
 std::vector<long> wholest_starts(bytes_view bytes, long base) {
@@ -171,12 +181,7 @@ std::vector<long> wholest_starts(bytes_view bytes, long base) {
     if (!in_bytes(bytes, start, counted_lo, counted_hi)) return {};
     starts.push_back({pieces_at(bytes, start), start});
   }
-  std::sort(starts.begin(), starts.end());
-  std::vector<long> whole;
-  for (const auto& s : starts) {
-    if (s.first == starts.front().first) whole.push_back(s.second);
-  }
-  return whole;
+  return fewest_pieces(starts);
 }
 
 // Of starts as whole as each other, the one a font narrower than the cell takes when its glyphs'
@@ -425,12 +430,7 @@ std::vector<long> wholest_over_all_glyphs(bytes_view bytes, const std::vector<lo
     if (!in_bytes(bytes, start, lo, hi)) return starts;
     counted.push_back({pieces_at(bytes, start, lo + 1, hi - 1), start});
   }
-  std::sort(counted.begin(), counted.end());
-  std::vector<long> whole;
-  for (const auto& c : counted) {
-    if (c.first == counted.front().first) whole.push_back(c.second);
-  }
-  return whole;
+  return fewest_pieces(counted);
 }
 
 // What the data says at one place: each reading at its best start and code, the best first; the
