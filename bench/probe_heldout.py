@@ -3,8 +3,10 @@
 # How often glyph13-convert --probe names the right reading of a font hidden inside a real program.
 #
 # Each font is stored in each byte layout (rows or columns, either bit order) as 96 glyphs (codes
-# 32-127), 128 (0-127) or 256, over the bytes of a program of /usr/bin at a few places (odd ones
-# among them); the probe's best line is then passed to the converter as it stands. An answer is
+# 32-127), 128 (0-127) or 256, over the bytes of a program of /usr/bin at places drawn from a fixed
+# seed (two a host for each font, layout and count, odd and even); the probe's best line is then
+# passed to the converter as it stands. (512 is not among the counts: these fonts, read as 8x8
+# glyphs, hold at most 256 codes.) An answer is
 # right when the font read back is the font stored (its other codes empty), wrong when it is not,
 # and none when the probe says nothing is sure (exit 1).
 #
@@ -13,10 +15,9 @@
 #            pcf2bdf and our BDF reader; no test of the converter uses them.
 #   tuning   the Debian 8x8 console fonts of console-setup-linux that draw Latin letters, which the
 #            probe's own tests use.
-# The host programs (package: file): coreutils /usr/bin/ls, bash /usr/bin/bash, findutils
-# /usr/bin/find, diffutils /usr/bin/diff, gzip /usr/bin/gzip, tar /usr/bin/tar.
+# The fonts and the host programs are pinned below by package and file.
 #
-# Usage: probe_heldout.py [--set heldout|tuning] [--build BUILD_DIR] [--jobs N] [--show-wrong]
+# Usage: probe_heldout.py [--set heldout|tuning] [--build BUILD_DIR] [--jobs N] [--show-wrong] [--show-none]
 # Needs: xfonts-base, pcf2bdf, console-setup-linux (all in the Makefile's test packages).
 import argparse
 import concurrent.futures
@@ -26,26 +27,43 @@ import os
 import subprocess
 import sys
 import tempfile
+from random import Random
 
-HOSTS = ["/usr/bin/ls", "/usr/bin/bash", "/usr/bin/find", "/usr/bin/diff", "/usr/bin/gzip", "/usr/bin/tar"]
-PLACES = [0.1, 0.55]  # where in each host the font goes, as a share of its size (then made odd)
+# The held-out fonts, package xfonts-base, each /usr/share/fonts/X11/misc/NAME.pcf.gz: every font
+# of that folder whose bounding box is at most 8x8 pixels.
+HELDOUT_PACKAGE, HELDOUT_FOLDER = "xfonts-base", "/usr/share/fonts/X11/misc"
+HELDOUT_FONTS = [
+    "4x6-ISO8859-1", "4x6-ISO8859-10", "4x6-ISO8859-13", "4x6-ISO8859-14", "4x6-ISO8859-15",
+    "4x6-ISO8859-16", "4x6-ISO8859-2", "4x6-ISO8859-3", "4x6-ISO8859-4", "4x6-ISO8859-5", "4x6-ISO8859-7",
+    "4x6-ISO8859-8", "4x6-ISO8859-9", "4x6-KOI8-R", "4x6", "5x7-ISO8859-1", "5x7-ISO8859-10",
+    "5x7-ISO8859-13", "5x7-ISO8859-14", "5x7-ISO8859-15", "5x7-ISO8859-16", "5x7-ISO8859-2",
+    "5x7-ISO8859-3", "5x7-ISO8859-4", "5x7-ISO8859-5", "5x7-ISO8859-7", "5x7-ISO8859-8", "5x7-ISO8859-9",
+    "5x7-KOI8-R", "5x7", "5x8-ISO8859-1", "5x8-ISO8859-10", "5x8-ISO8859-13", "5x8-ISO8859-14",
+    "5x8-ISO8859-15", "5x8-ISO8859-16", "5x8-ISO8859-2", "5x8-ISO8859-3", "5x8-ISO8859-4", "5x8-ISO8859-5",
+    "5x8-ISO8859-7", "5x8-ISO8859-8", "5x8-ISO8859-9", "5x8-KOI8-R", "5x8", "clB8x8", "clI8x8", "clR4x6",
+    "clR5x6", "clR5x8", "clR6x6", "clR6x8", "clR7x8", "clR8x8", "micro", "nil2",
+]
+# The host programs: (package, file).
+HOSTS = [("coreutils", "/usr/bin/ls"), ("bash", "/usr/bin/bash"), ("findutils", "/usr/bin/find"),
+         ("diffutils", "/usr/bin/diff"), ("gzip", "/usr/bin/gzip"), ("tar", "/usr/bin/tar")]
+PLACES_PER_HOST = 2  # places in each host for each font, layout and count, drawn from SEED
+SEED = 22
 LAYOUTS = [["--bit-order", "msb"], ["--bit-order", "lsb"],
            ["--layout", "column", "--bit-order", "lsb"], ["--layout", "column", "--bit-order", "msb"]]
 SETS = [(96, 32), (128, 0), (256, 0)]  # glyph count, first code
 
 
 def heldout_fonts():
-    """(name, BDF text, rows) of every xfonts-base misc font of at most 8x8 pixels."""
+    """(name, BDF text, rows) of each pinned held-out font, read through pcf2bdf."""
     fonts = []
-    for path in sorted(glob.glob("/usr/share/fonts/X11/misc/*.pcf.gz")):
+    for name in HELDOUT_FONTS:
+        path = os.path.join(HELDOUT_FOLDER, name + ".pcf.gz")
+        if not os.path.exists(path):
+            sys.exit("missing %s: install %s" % (path, HELDOUT_PACKAGE))
         with gzip.open(path) as f:
             bdf = subprocess.run(["pcf2bdf"], input=f.read(), capture_output=True).stdout
-        for line in bdf.split(b"\n"):
-            if line.startswith(b"FONTBOUNDINGBOX"):
-                w, h = int(line.split()[1]), int(line.split()[2])
-                if w <= 8 and h <= 8:
-                    fonts.append((os.path.basename(path), bdf, h, ".bdf"))
-                break
+        box = [line for line in bdf.split(b"\n") if line.startswith(b"FONTBOUNDINGBOX")]
+        fonts.append((name, bdf, int(box[0].split()[2]) if box else 0, ".bdf"))
     return fonts
 
 
@@ -61,6 +79,11 @@ def tuning_fonts():
         if len(data) > 4 and data[0:2] == b"\x36\x04" and data[3] == 8:
             fonts.append((name, data, 8, ".psf"))
     return fonts
+
+
+def places(random, size, length):
+    """PLACES_PER_HOST places for a font of length bytes in a host of size bytes: most odd, some even."""
+    return [random.randrange(0, size - length) | (random.randrange(2)) for _ in range(PLACES_PER_HOST)]
 
 
 def run(convert, *args):
@@ -88,10 +111,9 @@ def prepare(convert, work, font):
 
 def one_case(convert, work, case):
     """'right', 'wrong' or 'none', and the probe's best line."""
-    index, fnt, raw, host, place, count, first = case
+    index, fnt, raw, host, at, count, first = case
     with open(host, "rb") as f:
         body = bytearray(f.read())
-    at = int(len(body) * place) | 1
     part = raw[8 * first:8 * (first + count)]
     body[at:at + len(part)] = part
     blob = os.path.join(work, "blob%d.bin" % index)
@@ -121,11 +143,16 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--show-wrong", action="store_true")
+    parser.add_argument("--show-none", action="store_true")
     args = parser.parse_args()
     convert = os.path.join(os.path.abspath(args.build), "tools", "convert", "glyph13-convert")
     fonts = heldout_fonts() if args.set == "heldout" else tuning_fonts()
     if not fonts:
         sys.exit("no fonts: install xfonts-base, pcf2bdf and console-setup-linux")
+    for package, host in HOSTS:
+        if not os.path.exists(host):
+            sys.exit("missing %s: install %s" % (host, package))
+    random = Random(SEED)
     with tempfile.TemporaryDirectory() as work:
         cases, labels = [], []
         for font in fonts:
@@ -134,11 +161,12 @@ def main():
                 continue
             fnt, stored = prepared
             for li, raw in enumerate(stored):
-                for host in HOSTS:
-                    for place in PLACES:
-                        for count, first in SETS:
-                            cases.append((len(cases), fnt, raw, host, place, count, first))
-                            labels.append((font[0], font[2], " ".join(LAYOUTS[li]), host, place, count))
+                for package, host in HOSTS:
+                    size = os.path.getsize(host)
+                    for count, first in SETS:
+                        for at in places(random, size, 8 * count):
+                            cases.append((len(cases), fnt, raw, host, at, count, first))
+                            labels.append((font[0], font[2], " ".join(LAYOUTS[li]), host, at, count))
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             results = list(pool.map(lambda c: one_case(convert, work, c), cases))
     totals = {}
@@ -146,8 +174,8 @@ def main():
         group = "8-row fonts" if label[1] == 8 else "fonts of fewer rows"
         for key in (group, "all"):
             totals.setdefault(key, {"right": 0, "wrong": 0, "none": 0})[verdict] += 1
-        if args.show_wrong and verdict == "wrong":
-            print("wrong:", *label, line)
+        if (args.show_wrong and verdict == "wrong") or (args.show_none and verdict == "none"):
+            print(verdict + ":", *label, line)
     print("%s set: %d fonts, %d blobs" % (args.set, len(fonts), len(cases)))
     for key, t in totals.items():
         n = sum(t.values())

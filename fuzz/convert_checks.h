@@ -350,7 +350,8 @@ inline std::string check_freetype(const uint8_t* data, size_t size) {
 
 inline std::string check_probe(const uint8_t* data, size_t size) {
   std::string text;
-  probe(as_input(data, size), text);
+  report r;
+  probe(as_input(data, size), text, r);
   return text.rfind(input_name, 0) == 0 ? "" : "the probe's text does not name the input";
 }
 

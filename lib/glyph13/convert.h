@@ -243,9 +243,18 @@ std::vector<machine_choice> machine_choices();  // the machines, in the table's 
 
 // ---- Probe --------------------------------------------------------------------------------------
 
-// Prints the interpretations of a headerless blob that could be an 8x8 font, and the best one's
-// options; false when none looks like a font.
-bool probe(const input& in, std::string& text);
+// Prints the interpretations of a headerless blob that could be an 8x8 font, and the options of
+// the one the data leaves; false, with the reason in r, when none looks like a font or the data
+// cannot tell two readings apart (the reason names the options that decide).
+bool probe(const input& in, std::string& text, report& r);
+struct byte_layout {
+  byte_run run;
+  bit_order order;
+};
+// The layout of 8x8 glyphs, glyph 0 at base (which may lie before the bytes), whose letters and
+// digits read as letters clearly better than in any other layout; none when none does, the
+// layouts that come close (all four when none reads as letters) in close.
+std::optional<byte_layout> judged_layout(std::span<const uint8_t> bytes, long base, std::vector<byte_layout>& close);
 // Whether the 8x8 glyphs of a file of rows, glyph 0 at its start, look like letters only when bit 7
 // is read as the leftmost pixel.
 bool looks_mirrored(const input& in);

@@ -307,21 +307,45 @@ bool read_c_bytes(const input& in, const std::string& name, std::vector<uint8_t>
   return array_values(in, tokenize(std::string(in.bytes.begin(), in.bytes.end())), name, values, line, r);
 }
 
+// The code of the array's first glyph: --first, else our own comment's, else 32 for the 96
+// glyphs of printable ASCII, as 8-bit machines keep them, else 0.
+long first_code(const options& opt, const c_source& source, size_t glyphs) {
+  if (opt.first) return *opt.first;
+  if (source.first != 0 || source.written) return source.first;
+  return glyphs == 96 ? 32 : 0;
+}
+
+// The layout of an 8x8 array: the options', else our comment's, else the one its glyphs read as;
+// none, with the options to pass in r, when its glyphs leave more than one.
+std::optional<layout> array_layout(const input& in, const options& opt, const c_source& source, const std::vector<uint8_t>& values,
+                                   long first, size_t line, report& r) {
+  if (opt.run || opt.order || source.written || !is_cell(source.width, source.height)) return layout_from(opt, source.written);
+  std::vector<byte_layout> close;
+  if (const std::optional<byte_layout> judged = judged_layout(values, -8 * first, close)) return layout{judged->run, judged->order};
+  std::string names;
+  for (const byte_layout& c : close) names += (names.empty() ? "" : ", ") + layout_name({c.run, c.order});
+  fail(r, at_line(in, line) + ": the array's glyphs do not say which layout they are in: pass --layout " + names);
+  return std::nullopt;
+}
+
 bool read_header(const input& in, const options& opt, font_data& font, report& r) {
   const c_source source = tokenize(std::string(in.bytes.begin(), in.bytes.end()));
   std::vector<uint8_t> values;
   size_t line = 0;
   if (!array_values(in, source, opt.name, values, line, r)) return false;
-  const layout l = layout_from(opt, source.written);
-  const size_t size = static_cast<size_t>(glyph_size(source.width, source.height, l));
+  // The glyphs' size is the same in every layout for 8x8 glyphs, and our comment gives the others'.
+  const size_t size = static_cast<size_t>(glyph_size(source.width, source.height, layout_from(opt, source.written)));
   if (values.empty() || values.size() % size != 0) {
     return fail(r, at_line(in, line) + ": the array has " + std::to_string(values.size()) + " values, no whole number of " +
                        std::to_string(size) + "-byte glyphs");
   }
+  const long first = first_code(opt, source, values.size() / size);
+  const std::optional<layout> l = array_layout(in, opt, source, values, first, line, r);
+  if (!l) return false;
   std::vector<glyph> glyphs;
-  for (size_t k = 0; k < values.size() / size; ++k) glyphs.push_back(glyph_of_bytes(&values[k * size], source.width, source.height, l));
+  for (size_t k = 0; k < values.size() / size; ++k) glyphs.push_back(glyph_of_bytes(&values[k * size], source.width, source.height, *l));
   font.width = source.width, font.height = source.height;
-  place_glyphs(glyphs, opt.first.value_or(source.first), font);
+  place_glyphs(glyphs, first, font);
   return true;
 }
 

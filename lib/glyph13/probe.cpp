@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// --probe: how a headerless blob could hold 8x8 glyphs. Every byte where glyph 0 could start is
-// tried first by a cheap statistic (how the ink counts of its letters and digits go together with
-// those of the default font drawn for glyph13), and the best few places, with their neighbours a
-// byte or more either way, get the full score in each of the four byte layouts (rows or columns,
-// either bit order): how closely the letters and digits look like the default font's, allowing a
-// pixel's shift and a pixel's thickness, and whether the cell's edges fall where fonts keep them.
-// A mirrored or transposed reading scores far lower, and so does one a byte off.
+// --probe: how a headerless blob could hold 8x8 glyphs, answered only when the data leaves one
+// answer. A font's glyphs are whole cells: strokes run on from one line of pixels (a row, or a
+// column in the column layouts) to the next inside a glyph, but not from the last line of one glyph
+// into the first of the next, which is another letter. So of the eight places a cell can start, the
+// right one is where the least ink touches across the cells' edges; one a line off cuts through
+// every glyph. Which of the four byte layouts (rows or columns, either bit order) and which code
+// each cell holds come from how closely the letters and digits look like the default font's,
+// allowing a pixel's shift and a pixel's thickness; the space must be blank. Where the data cannot
+// tell (a blank line in every glyph could be either edge of the cell, two layouts come close), the
+// probe says which options decide and answers nothing. The glyph count is what the data holds:
+// codes 0-31 and 128 on count only when their cells are whole glyphs too.
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +26,9 @@ namespace {
 constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr char shown[] = "ARg4&";  // the glyphs drawn for each interpretation
 constexpr long first_printable = 32, end_of_ascii = 128;  // the smallest font holds codes 32 to 127
-constexpr double least_score = 60;  // below this nothing looks like a font
+constexpr long most_glyphs = 512;  // the largest usual count
+constexpr double least_score = 40;     // the letters' likeness, in %, below which nothing looks like a font
+constexpr double reading_margin = 10;  // how far, in points, the best reading must lead any other
 
 // A glyph as 64 bits: bit 8·row + column.
 using board = uint64_t;
@@ -83,104 +88,253 @@ double correlation(board a, int a_ink, board b, int b_ink, const root_table& roo
   return (both * neither - (a1 - both) * (b1 - both)) / roots[a_ink][b_ink];
 }
 
-// A shift costs a little, so that of two readings that line up alike the one that needs none wins.
-constexpr double shift_cost = 0.03;
-
 // How alike a glyph is to a letter, drawn plain or bold, at the best shift of a pixel: 0 to 1.
 double likeness(board candidate, const reference& ref) {
   const root_table& roots = correlation_roots();
   double best = 0;
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
-      const double cost = shift_cost * (std::abs(dx) + std::abs(dy));
       const board moved = shifted(candidate, dx, dy);
       const int ink = std::popcount(moved);
-      for (int k = 0; k < 2; ++k) {
-        const double alike = correlation(moved, ink, ref.shapes[k], ref.inks[k], roots) - cost;
-        if (best < alike) best = alike;
-      }
+      for (int k = 0; k < 2; ++k) best = std::max(best, correlation(moved, ink, ref.shapes[k], ref.inks[k], roots));
     }
   }
   return best;
 }
 
-struct reading {
-  byte_run run;
-  bit_order order;
+constexpr byte_layout readings[] = {{byte_run::row, bit_order::msb}, {byte_run::row, bit_order::lsb},
+                                    {byte_run::column, bit_order::lsb}, {byte_run::column, bit_order::msb}};
+
+using bytes_view = std::span<const uint8_t>;
+
+// Whether the cells of codes lo to hi, glyph 0 at base, lie in the bytes.
+bool in_bytes(bytes_view bytes, long base, long lo, long hi) {
+  return base + 8 * lo >= 0 && base + 8 * hi <= static_cast<long>(bytes.size());
+}
+
+board board_at(bytes_view bytes, long base, long code, byte_layout how) {
+  return cell_bits(bytes.data() + base + 8 * code, how.run, how.order);
+}
+
+// How alike the letters and digits at base are to the default font's, in %: a share, 0 to 100.
+double letters_score(bytes_view bytes, long base, byte_layout how, const std::vector<reference>& refs) {
+  double sum = 0;
+  for (size_t i = 0; i < refs.size(); ++i) sum += likeness(board_at(bytes, base, static_cast<uint8_t>(letters[i]), how), refs[i]);
+  return 100 * sum / static_cast<double>(refs.size());
+}
+
+// ---- Where the cells start: whole glyphs, no pieces of their neighbours ----
+
+// The ink that touches b's, straight or diagonally.
+board spread(board b) {
+  const board wide = b | shifted(b, 1, 0) | shifted(b, -1, 0);
+  return wide | wide << 8 | wide >> 8;
+}
+
+// The pieces of ink of a glyph that touch no other, straight or diagonally: the same in every
+// layout and bit order, as mirroring and turning keep a pixel's neighbours.
+int pieces(board b) {
+  int n = 0;
+  while (b != 0) {
+    board piece = b & (~b + 1), grown = 0;
+    while (grown != piece) grown = piece, piece = spread(piece) & b;
+    b &= ~piece, ++n;
+  }
+  return n;
+}
+
+// The cells whose pieces are counted: well inside codes 32-127 though the code guessed for a
+// place is a few glyphs off.
+constexpr long counted_lo = 36, counted_hi = 124;
+
+// The pieces of the cells of codes lo to hi (counted_lo to counted_hi unless given), glyph 0 at start. A cell a line off
+// cuts strokes through and holds an edge of its neighbour, which touches none of its own ink: a
+// whole glyph is never in more pieces than when cut so, and nearly always in fewer.
+long pieces_at(bytes_view bytes, long start, long lo = counted_lo, long hi = counted_hi) {
+  long n = 0;
+  for (long code = lo; code < hi; ++code) n += pieces(board_at(bytes, start, code, readings[1]));
+  return n;
+}
+
+// The ink of line j of the cells of codes lo to hi, glyph 0 at base.
+long line_ink(bytes_view bytes, long base, int j, long lo, long hi) {
+  long sum = 0;
+  for (long code = lo; code < hi; ++code) sum += std::popcount(bytes[base + 8 * code + j]);
+  return sum;
+}
+
+// Of (pieces, start) pairs, the starts with the fewest pieces.
+std::vector<long> fewest_pieces(std::vector<std::pair<long, long>> counted) {
+  std::sort(counted.begin(), counted.end());
+  std::vector<long> whole;
+  for (const auto& c : counted) {
+    if (c.first == counted.front().first) whole.push_back(c.second);
+  }
+  return whole;
+}
+
+// The starts, of the eight around base, whose cells are in the fewest pieces; empty when the
+// counted cells would not lie in the bytes.
+std::vector<long> wholest_starts(bytes_view bytes, long base) {
+  std::vector<std::pair<long, long>> starts;  // pieces, start
+  for (long start = base - 4; start < base + 4; ++start) {
+    if (!in_bytes(bytes, start, counted_lo, counted_hi)) return {};
+    starts.push_back({pieces_at(bytes, start), start});
+  }
+  return fewest_pieces(starts);
+}
+
+// Of starts as whole as each other, the one a font narrower than the cell takes when its glyphs'
+// columns are the lines: the glyphs drawn from the left edge, two or more blank columns at the
+// right. A single blank column could be the gap on either side, and blank rows could be above or
+// below, so neither is chosen; nor are starts that are not all one run of blank lines.
+std::optional<long> narrow_font_start(bytes_view bytes, const std::vector<long>& starts, byte_layout how) {
+  if (how.run != byte_run::column || starts.size() < 3) return std::nullopt;
+  for (long start : starts) {
+    if (!in_bytes(bytes, start, first_printable, end_of_ascii)) return std::nullopt;
+  }
+  const long lo = *std::min_element(starts.begin(), starts.end()), hi = *std::max_element(starts.begin(), starts.end());
+  if (hi - lo + 1 != static_cast<long>(starts.size())) return std::nullopt;
+  // Starting at hi, the lines hi-lo ... 7 before the next cell are the blank run.
+  for (long j = glyph_rows - (hi - lo); j < glyph_rows; ++j) {
+    if (line_ink(bytes, hi, static_cast<int>(j), first_printable, end_of_ascii) != 0) return std::nullopt;
+  }
+  if (line_ink(bytes, hi, 0, first_printable, end_of_ascii) == 0) return std::nullopt;
+  return hi;
+}
+
+// ---- The glyph count the data holds ----
+
+// The ink that touches across the edges between the cells of codes lo to hi, glyph 0 at base:
+// the pixels of the last line of each cell that touch one of the first line of the next.
+long crossing(bytes_view bytes, long base, long lo, long hi) {
+  long sum = 0;
+  for (long at = base + 8 * (lo + 1); at < base + 8 * hi; at += 8) {
+    const unsigned next = bytes[at];
+    sum += std::popcount(static_cast<unsigned>(bytes[at - 1] & (next | (next << 1 & 0xFF) | next >> 1)));
+  }
+  return sum;
+}
+
+enum class verdict { glyphs, not_glyphs, unsure };
+
+// How much more the cells of codes lo to hi are in pieces when they start a line before base and
+// a line after: the pieces of both, and twice those at base (without the first or last cell where
+// one of them would lie past the bytes).
+std::pair<long, long> pieces_a_line_off(bytes_view bytes, long base, long lo, long hi) {
+  lo += in_bytes(bytes, base - 1, lo, hi) ? 0 : 1;
+  hi -= in_bytes(bytes, base + 1, lo, hi) ? 0 : 1;
+  return {pieces_at(bytes, base - 1, lo, hi) + pieces_at(bytes, base + 1, lo, hi), 2 * pieces_at(bytes, base, lo, hi)};
+}
+
+// How many of the cells of codes lo to hi, glyph 0 at base, are blank.
+long blank_cells(bytes_view bytes, long base, long lo, long hi) {
+  long n = 0;
+  for (long code = lo; code < hi; ++code) n += board_at(bytes, base, code, readings[1]) == 0;
+  return n;
+}
+
+// How many of the cells of codes lo to hi, glyph 0 at base, have ink and repeat an earlier one.
+long repeated_cells(bytes_view bytes, long base, long lo, long hi) {
+  std::vector<uint64_t> cells;
+  for (long code = lo; code < hi; ++code) {
+    const uint64_t cell = board_at(bytes, base, code, readings[1]);
+    if (cell != 0) cells.push_back(cell);
+  }
+  std::sort(cells.begin(), cells.end());
+  return static_cast<long>(cells.size() - static_cast<size_t>(std::unique(cells.begin(), cells.end()) - cells.begin()));
+}
+
+// Whether the cells of codes lo to hi, glyph 0 at base, are more glyphs of the font whose ASCII
+// cells are there. They are when they are whole glyphs: each mostly one piece of ink (at most 1.8
+// pieces a cell), cells a line off in a tenth more pieces, and ink crossing the edges of cells
+// some bytes off; inking at least a third as much as the ASCII glyphs and at most half their
+// cells, at most 3 in 8 of them blank; and
+// inking the lines of the cell that the ASCII glyphs ink and no other. They are not when they are
+// blank or lie past the bytes, when a quarter of them repeat another (tables of 8-byte numbers are
+// whole cells too, but repeat their values), or when they are in three pieces a cell or more
+// (pictures of control codes, two small letters each, are in two or three), or when nothing marks
+// cells starting at base: their edges crossed by nine tenths of the ink that crosses those of cells
+// some bytes off, and cells a line off in hardly more pieces (as random bytes). Between the two
+// (line-drawing glyphs run on into the next cell, and stay whole a line off), nothing is sure.
+verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
+  if (!in_bytes(bytes, base, lo, hi)) return verdict::not_glyphs;
+  const long n = hi - lo;
+  long ink = 0, ascii_ink = 0;
+  bool same_lines = true;
+  for (int j = 0; j < glyph_rows; ++j) {
+    const long here = line_ink(bytes, base, j, lo, hi), in_ascii = line_ink(bytes, base, j, first_printable, end_of_ascii);
+    ink += here, ascii_ink += in_ascii;
+    same_lines = same_lines && (here == 0) == (in_ascii == 0);
+  }
+  if (ink < 2 * n || 4 * repeated_cells(bytes, base, lo, hi) > n) return verdict::not_glyphs;
+  const long whole = pieces_at(bytes, base, lo, hi);
+  const auto [off, twice_whole] = pieces_a_line_off(bytes, base, lo, hi);
+  long others = 0;
+  for (long d = 1; d < 8; ++d) others += crossing(bytes, base + d, lo, hi);
+  const bool no_cells_here = 10 * 7 * crossing(bytes, base, lo, hi) >= 9 * others && 100 * off <= 106 * twice_whole;
+  if (whole >= 3 * n || no_cells_here) return verdict::not_glyphs;
+  const bool glyphs = same_lines && 3 * ink * (end_of_ascii - first_printable) >= ascii_ink * n && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n &&
+                      5 * whole <= 9 * n && 11 * twice_whole <= 10 * off && others >= 7 * n;
+  return glyphs ? verdict::glyphs : verdict::unsure;
+}
+
+struct count_choice {
+  long count, first;
+  bool sure;
 };
 
-constexpr reading readings[] = {{byte_run::row, bit_order::msb}, {byte_run::row, bit_order::lsb},
-                                {byte_run::column, bit_order::lsb}, {byte_run::column, bit_order::msb}};
-
-board board_at(const input& in, long base, int code, reading how) {
-  return cell_bits(in.bytes.data() + base + 8L * code, how.run, how.order);
+// The usual run of codes the cells at base hold: from 0 when codes 0-31 are glyphs too, else from
+// 32; to 128, or 256 or 512 while the cells past are glyphs; not sure when a run of cells might
+// be glyphs or not.
+count_choice supported_count(bytes_view bytes, long base) {
+  const verdict low = cells_are_glyphs(bytes, base, 0, first_printable);
+  long end = end_of_ascii;
+  verdict high = verdict::glyphs;
+  while (end < most_glyphs && (high = cells_are_glyphs(bytes, base, end, 2 * end)) == verdict::glyphs) end *= 2;
+  const long first = low == verdict::glyphs ? 0 : first_printable;
+  return {end - first, first, low != verdict::unsure && high != verdict::unsure};
 }
 
-// Where the cell's edges are, which a reading one byte off gets wrong and the likeness, allowing
-// a pixel's shift, cannot tell: fonts leave the gap between glyphs in the right column, and draw
-// the underscore along the bottom row, most of them across the whole cell. (The weights were
-// chosen on the blobs of the probe's test; from 0.3 to 0.6 for the underscore all came out right.)
-constexpr board right_column = 0x8080808080808080ull, bottom_row = 0xFF00000000000000ull;
-constexpr double gap_weight = 0.5, underscore_weight = 0.4;
-
-double share(board b, board part) {
-  const int all = std::popcount(b);
-  return all == 0 ? 0 : static_cast<double>(std::popcount(b & part)) / all;
-}
-
-double score(const input& in, long base, reading how, const std::vector<reference>& refs) {
-  double sum = 0, right = 0;
-  for (size_t i = 0; i < refs.size(); ++i) {
-    const board b = board_at(in, base, static_cast<uint8_t>(letters[i]), how);
-    sum += likeness(b, refs[i]);
-    right += share(b, right_column);
-  }
-  const double n = static_cast<double>(refs.size());
-  const board line = board_at(in, base, '_', how);
-  const double underscore = share(line, bottom_row) * std::popcount(line & bottom_row) / glyph_rows;  // 1: a full line
-  return 100 * (sum / n - gap_weight * right / n + underscore_weight * underscore);
-}
+// ---- Candidates: a reading at a start ----
 
 struct candidate {
-  reading how;
+  byte_layout how;
   long base;  // where glyph 0 would start; may lie before the file
   double score;
-  long count, first, offset;
 };
 
-// The largest usual glyph count whose glyphs all lie in the file, with glyph 0 at base.
-void choose_count(candidate& c, long size) {
-  struct usual {
-    long count, first;
-  };
-  static constexpr usual counts[] = {{512, 0}, {256, 0}, {128, 0}, {96, 32}};
-  for (const usual& u : counts) {
-    const long offset = c.base + 8 * u.first;
-    if (offset >= 0 && offset + 8 * u.count <= size) {
-      c.count = u.count, c.first = u.first, c.offset = offset;
-      return;
-    }
+// The best code for the cells of the reading starting at start: the base, a few glyphs either way,
+// whose letters score highest.
+candidate best_base(bytes_view bytes, long start, byte_layout how, const std::vector<reference>& refs) {
+  candidate best{how, start, -1};
+  for (long base = start - 24; base <= start + 24; base += 8) {
+    if (!in_bytes(bytes, base, first_printable, end_of_ascii)) continue;
+    const double s = letters_score(bytes, base, how, refs);
+    if (s > best.score) best.base = base, best.score = s;
   }
-  c.count = 0;
+  return best;
 }
 
-std::string options_text(const candidate& c) {
-  std::string text = "--from raw";
-  if (c.how.run == byte_run::column) text += " --layout column";
-  text += c.how.order == bit_order::msb ? " --bit-order msb" : " --bit-order lsb";
-  text += " --count " + std::to_string(c.count);
-  if (c.first != (c.count == 96 ? 32 : 0)) text += " --first " + std::to_string(c.first);
-  return text + " --offset " + std::to_string(c.offset);
+std::string layout_options(byte_layout how) {
+  return std::string(how.run == byte_run::column ? "--layout column " : "") +
+         (how.order == bit_order::msb ? "--bit-order msb" : "--bit-order lsb");
 }
 
-std::string picture(const input& in, const candidate& c) {
+std::string options_text(byte_layout how, long base, count_choice n) {
+  std::string text = "--from raw " + layout_options(how) + " --count " + std::to_string(n.count);
+  if (n.first != (n.count == 96 ? 32 : 0)) text += " --first " + std::to_string(n.first);
+  return text + " --offset " + std::to_string(base + 8 * n.first);
+}
+
+std::string picture(bytes_view bytes, const candidate& c) {
   std::string text = "   ";
   for (const char* s = shown; *s != '\0'; ++s) text += std::string("    ") + *s + "     ";
   text += "\n";
   for (int row = 0; row < glyph_rows; ++row) {
     text += "   ";
     for (const char* s = shown; *s != '\0'; ++s) {
-      const glyph g = glyph_from_bytes(in.bytes.data() + c.base + 8L * static_cast<uint8_t>(*s), c.how.run, c.how.order);
+      const glyph g = glyph_from_bytes(bytes.data() + c.base + 8L * static_cast<uint8_t>(*s), c.how.run, c.how.order);
       text += "  " + glyph_row_text(g, row, glyph_rows, '#', '.');
     }
     text += "\n";
@@ -188,7 +342,7 @@ std::string picture(const input& in, const candidate& c) {
   return text;
 }
 
-// ---- Finding the font: a cheap statistic at every place, the full score at the best few ----
+// ---- Finding the font: a cheap statistic at every place, the full judgement at the best few ----
 
 // How alike the ink counts of the letters at base are to those of the reference letters: the
 // correlation of the two profiles. Ink counts do not depend on the layout or the bit order, and
@@ -199,10 +353,10 @@ struct ink_profile {
   double reference_norm = 0;
 };
 
-ink_profile profile_of(const input& in) {
+ink_profile profile_of(bytes_view bytes) {
   ink_profile p;
-  p.before.assign(in.bytes.size() + 1, 0);
-  for (size_t i = 0; i < in.bytes.size(); ++i) p.before[i + 1] = p.before[i] + std::popcount(in.bytes[i]);
+  p.before.assign(bytes.size() + 1, 0);
+  for (size_t i = 0; i < bytes.size(); ++i) p.before[i + 1] = p.before[i] + std::popcount(bytes[i]);
   double mean = 0;
   for (const char* c = letters; *c != '\0'; ++c) {
     long ink = 0;
@@ -227,12 +381,12 @@ double profile_score(const ink_profile& p, long base) {
   return spread <= 0 ? 0 : product / std::sqrt(spread) / p.reference_norm;
 }
 
-constexpr int places_kept = 3;  // the best places of the cheap statistic that get the full score
+constexpr int places_kept = 3;  // the best places of the cheap statistic that get the full judgement
 
 // The places where the cheap statistic is highest, each the best of its 16 bytes.
-std::vector<long> likely_places(const input& in) {
-  const long size = static_cast<long>(in.bytes.size());
-  const ink_profile p = profile_of(in);
+std::vector<long> likely_places(bytes_view bytes) {
+  const long size = static_cast<long>(bytes.size());
+  const ink_profile p = profile_of(bytes);
   std::vector<std::pair<double, long>> best;  // score, place; the best first
   for (long base = -8 * first_printable; base + 8 * end_of_ascii <= size; ++base) {
     const double s = profile_score(p, base);
@@ -251,59 +405,166 @@ std::vector<long> likely_places(const input& in) {
   return places;
 }
 
-// The best reading and place for glyph 0 by the full score, around the likely places.
-std::vector<candidate> best_candidates(const input& in, const std::vector<reference>& refs) {
-  const long size = static_cast<long>(in.bytes.size());
-  const std::vector<long> places = likely_places(in);
-  std::vector<candidate> found;
-  for (const reading& how : readings) {
-    candidate best{how, 0, -1, 0, 0, 0};
-    for (long place : places) {
-      for (long base = place - 8; base <= place + 8; ++base) {
-        if (base < -8 * first_printable || base + 8 * end_of_ascii > size) continue;
-        const double s = score(in, base, how, refs);
-        if (s > best.score) best.base = base, best.score = s;
-      }
-    }
-    choose_count(best, size);
-    found.push_back(best);
+// Whether the cells of codes lo to hi are glyphs for one of the starts and for none of them
+// surely not.
+bool glyphs_for_some_start(bytes_view bytes, const std::vector<long>& starts, long lo, long hi) {
+  bool some = false;
+  for (long start : starts) {
+    const verdict v = cells_are_glyphs(bytes, start, lo, hi);
+    if (v == verdict::not_glyphs) return false;
+    some = some || v == verdict::glyphs;
   }
-  return found;
+  return some;
+}
+
+// Of starts whose ASCII cells are as whole as each other, those whose cells are in the fewest
+// pieces over the codes that are glyphs for some of them (codes 0-31 and past 127 use lines of
+// the cell that ASCII may leave blank: the line-drawing glyphs run to the cell's edges).
+std::vector<long> wholest_over_all_glyphs(bytes_view bytes, const std::vector<long>& starts) {
+  const long lo = glyphs_for_some_start(bytes, starts, 0, first_printable) ? 0 : first_printable;
+  long hi = end_of_ascii;
+  while (hi < most_glyphs && glyphs_for_some_start(bytes, starts, hi, 2 * hi)) hi *= 2;
+  if (lo == first_printable && hi == end_of_ascii) return starts;
+  std::vector<std::pair<long, long>> counted;  // pieces, start
+  for (long start : starts) {  // the first and last cell left out: a start a line off takes a byte past them
+    if (!in_bytes(bytes, start, lo, hi)) return starts;
+    counted.push_back({pieces_at(bytes, start, lo + 1, hi - 1), start});
+  }
+  return fewest_pieces(counted);
+}
+
+// What the data says at one place: each reading at its best start and code, the best first; the
+// starts as whole as the best; and the start chosen, when only one fits.
+struct finding {
+  std::vector<candidate> readings;
+  std::vector<long> starts;
+  std::optional<long> base;
+};
+
+finding judge_place(bytes_view bytes, long place, const std::vector<reference>& refs) {
+  finding f;
+  f.starts = wholest_starts(bytes, place);
+  if (f.starts.empty()) return f;
+  for (const byte_layout& how : readings) {
+    candidate best{how, 0, -1};
+    for (long start : f.starts) {
+      const candidate c = best_base(bytes, start, how, refs);
+      if (c.score > best.score) best = c;
+    }
+    if (best.score >= 0) f.readings.push_back(best);
+  }
+  std::sort(f.readings.begin(), f.readings.end(), [](const candidate& a, const candidate& b) { return a.score > b.score; });
+  if (f.readings.empty()) return f;
+  // Every start as the base of the same codes as the best reading's.
+  const candidate& top = f.readings.front();
+  const long top_start = *std::min_element(f.starts.begin(), f.starts.end(), [&](long a, long b) {
+    return std::abs(((top.base - a) % 8 + 8) % 8) < std::abs(((top.base - b) % 8 + 8) % 8);
+  });
+  for (long& start : f.starts) start = top.base + (start - top_start);
+  if (f.starts.size() > 1) f.starts = wholest_over_all_glyphs(bytes, f.starts);
+  if (f.starts.size() == 1) f.base = f.starts.front();
+  else f.base = narrow_font_start(bytes, f.starts, top.how);
+  return f;
 }
 
 }  // namespace
 
-bool looks_mirrored(const input& in) {
-  if (in.bytes.size() < 8 * end_of_ascii) return false;
+std::optional<byte_layout> judged_layout(std::span<const uint8_t> bytes, long base, std::vector<byte_layout>& close) {
+  close.clear();
   const std::vector<reference> refs = reference_letters();
-  const double as_ours = score(in, 0, {byte_run::row, bit_order::lsb}, refs);
-  const double mirrored = score(in, 0, {byte_run::row, bit_order::msb}, refs);
-  return mirrored >= least_score && mirrored > as_ours + least_score / 3;
+  std::vector<candidate> found;
+  for (const byte_layout& how : readings) {
+    if (in_bytes(bytes, base, '0', 'z' + 1)) found.push_back({how, base, letters_score(bytes, base, how, refs)});
+  }
+  std::sort(found.begin(), found.end(), [](const candidate& a, const candidate& b) { return a.score > b.score; });
+  if (found.empty() || found.front().score < least_score) {
+    close.assign(std::begin(readings), std::end(readings));
+    return std::nullopt;
+  }
+  for (const candidate& c : found) {
+    if (c.score > found.front().score - reading_margin) close.push_back(c.how);
+  }
+  if (close.size() > 1) return std::nullopt;
+  return found.front().how;
 }
 
-bool probe(const input& in, std::string& text) {
-  char line[160];
-  if (in.bytes.size() < 8 * (end_of_ascii - first_printable)) {
-    text = where(in) + ": " + std::to_string(in.bytes.size()) + " bytes are too few for the 96 glyphs of ASCII\n"
+bool looks_mirrored(const input& in) {
+  std::vector<byte_layout> close;
+  const std::optional<byte_layout> how = judged_layout(in.bytes, 0, close);
+  return how && how->run == byte_run::row && how->order == bit_order::msb;
+}
+
+namespace {
+
+// The options that tell apart readings that come close: "--bit-order msb or --layout column ...".
+std::string either(const std::vector<candidate>& close) {
+  std::string text;
+  for (const candidate& c : close) text += (text.empty() ? "" : " or ") + layout_options(c.how);
+  return text;
+}
+
+// Why the best finding gives no answer; empty when it gives one.
+std::string doubt(bytes_view bytes, const finding& f) {
+  const candidate& top = f.readings.front();
+  std::vector<candidate> close;
+  for (const candidate& c : f.readings) {
+    if (c.score > top.score - reading_margin) close.push_back(c);
+  }
+  if (close.size() > 1) return "its letters read alike with " + either(close);
+  if (!f.base) {
+    std::string text;
+    for (long start : f.starts) text += (text.empty() ? "" : " or ") + std::to_string(start + 8 * first_printable);
+    return "its glyphs' edges could be at --offset " + text + " (counted from code 32: the font leaves a line of "
+           "pixels blank, and either edge of the cell could hold it)";
+  }
+  if (board_at(bytes, *f.base, first_printable, top.how) != 0) {
+    return "code 32 at --offset " + std::to_string(*f.base + 8 * first_printable) + " is not a blank space";
+  }
+  if (const count_choice n = supported_count(bytes, *f.base); !n.sure) {
+    return "the cells before code 32 or past code " + std::to_string(n.first + n.count - 1) +
+           " may or may not be glyphs: pass --count and --first for the glyphs there are, e.g. " + options_text(top.how, *f.base, n);
+  }
+  return "";
+}
+
+}  // namespace
+
+bool probe(const input& in, std::string& text, report& r) {
+  const bytes_view bytes(in.bytes);
+  if (bytes.size() < 8 * (end_of_ascii - first_printable)) {
+    text = where(in) + ": " + std::to_string(bytes.size()) + " bytes are too few for the 96 glyphs of ASCII\n"
            "best: none\n";
-    return false;
+    return fail(r, where(in) + ": nothing in it reads as an 8x8 font");
   }
   const std::vector<reference> refs = reference_letters();
-  std::vector<candidate> found = best_candidates(in, refs);
-  std::sort(found.begin(), found.end(), [](const candidate& a, const candidate& b) { return a.score > b.score; });
-  text = where(in) + ": " + std::to_string(in.bytes.size()) + " bytes; as 8x8 glyphs they could be read as:\n";
-  for (const candidate& c : found) {
-    if (c.count == 0) continue;
-    std::snprintf(line, sizeof line, "\n  score %3.0f%%: %s\n", c.score, options_text(c).c_str());
-    text += line + picture(in, c);
+  finding best;
+  for (long place : likely_places(bytes)) {
+    finding f = judge_place(bytes, place, refs);
+    if (!f.readings.empty() && (best.readings.empty() || f.readings.front().score > best.readings.front().score)) best = f;
   }
-  const candidate& best = found.front();
-  if (best.count == 0 || best.score < least_score) {
+  text = where(in) + ": " + std::to_string(bytes.size()) + " bytes; as 8x8 glyphs they could be read as:\n";
+  char line[200];
+  for (const candidate& c : best.readings) {
+    std::snprintf(line, sizeof line, "\n  score %3.0f%%: %s\n", c.score, options_text(c.how, c.base, supported_count(bytes, c.base)).c_str());
+    text += line + picture(bytes, c);
+  }
+  if (best.readings.empty() || best.readings.front().score < least_score) {
     std::snprintf(line, sizeof line, "\nbest: none (no reading scores %.0f%% or more)\n", least_score);
     text += line;
-    return false;
+    return fail(r, where(in) + ": nothing in it reads as an 8x8 font");
   }
-  text += "\nbest: " + options_text(best) + "\n";
+  if (const std::string why = doubt(bytes, best); !why.empty()) {
+    text += "\nbest: none (not sure: " + why + ")\n";
+    return fail(r, where(in) + ": not sure: " + why);
+  }
+  const candidate& top = best.readings.front();
+  const count_choice n = supported_count(bytes, *best.base);
+  if (n.first == first_printable || n.count == end_of_ascii) {
+    text += "\nthe glyphs are codes " + std::to_string(n.first) + "-" + std::to_string(n.first + n.count - 1) +
+            (n.first == first_printable ? ", where 8-bit machines keep a font of printable ASCII alone"
+                                         : ", the first half of a code page, as 8-bit machines keep them") + "\n";
+  }
+  text += "\nbest: " + options_text(top.how, *best.base, n) + "\n";
   return true;
 }
 

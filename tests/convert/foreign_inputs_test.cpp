@@ -206,7 +206,11 @@ TEST_F(convert_foreign_inputs, a_c_header_of_128_glyphs_in_another_style_fills_t
   }
   header += "};\n";
   write_text("basic.h", header);
-  ASSERT_EQ(convert("basic.h out.fnt").status, 0);
+  // Its glyphs are no letters, so they cannot say their layout: the options say it.
+  const run_result refused = convert("basic.h out.fnt");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("pass --layout row-msb, row-lsb"), std::string::npos) << refused.err;
+  ASSERT_EQ(convert("basic.h out.fnt --layout row-lsb").status, 0);
   const bytes fnt = file_bytes("out.fnt");
   EXPECT_EQ(bytes(fnt.begin() + 8 * 65, fnt.begin() + 8 * 66), (bytes{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(bytes(fnt.begin() + 1024, fnt.end()), bytes(1024, 0));

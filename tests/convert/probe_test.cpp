@@ -78,9 +78,10 @@ TEST_F(convert_probe, says_so_when_nothing_reads_as_a_font) {
 }
 
 // Blobs cut from the Debian 8x8 fonts as they come in ROMs and files: each layout, headers and
-// tails of many lengths (most not multiples of 8), 256, 128 or 96 glyphs. The probe names the
-// right options for at least 99% of them (docs/convert.md gives the figure).
-TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generated_blobs) {
+// tails of many lengths (most not multiples of 8), 256, 128 or 96 glyphs. The probe never names
+// wrong options (it answers or says it is not sure), and names the right ones for at least 90% of
+// them (docs/convert.md gives the figure).
+TEST_F(convert_probe, names_no_wrong_options_and_the_right_ones_for_at_least_90_percent_of_generated_blobs) {
   struct layout_case {
     byte_run run;
     bit_order order;
@@ -93,8 +94,8 @@ TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generat
   const long headers[] = {0, 3, 4, 7, 13, 32, 100}, tails[] = {0, 5, 333};
   const struct { long count, first; } sets[] = {{256, 0}, {128, 0}, {96, 32}};
   std::mt19937 random(17);
-  long right = 0, total = 0;
-  std::string wrong;
+  long right = 0, total = 0, wrong = 0;
+  std::string wrong_lines;
   for (const fs::path& path : debian_8x8_fonts()) {
     if (path.filename().string().rfind("brl-", 0) == 0) continue;  // braille: no letters to recognise
     input file;
@@ -116,23 +117,109 @@ TEST_F(convert_probe, names_the_right_options_for_at_least_99_percent_of_generat
             for (long i = 0; i < tail; ++i) blob.bytes.push_back(static_cast<uint8_t>(random()));
             const std::string expected = std::string("\nbest: --from raw ") + l.options + " --count " +
                                          std::to_string(set.count) + " --offset " + std::to_string(header) + "\n";
+            // A font whose codes 0-31 are blank is the same font from code 32 on.
+            bool low_blank = set.first == 0;
+            for (long code = 0; code < 32; ++code) low_blank = low_blank && is_blank(font.glyphs[code]);
+            const long rest = set.count - 32;
+            const std::string same_font = std::string("\nbest: --from raw ") + l.options + " --count " + std::to_string(rest) +
+                                          (rest == 96 ? "" : " --first 32") + " --offset " + std::to_string(header + 256) + "\n";
             std::string text;
-            probe(blob, text);
+            report r;
+            const bool answered = probe(blob, text, r);
             ++total;
-            if (text.find(expected) != std::string::npos) {
+            if (text.find(expected) != std::string::npos || (low_blank && text.find(same_font) != std::string::npos)) {
               ++right;
-            } else if (wrong.size() < 2000) {
-              wrong += path.filename().string() + " " + l.options + " header " + std::to_string(header) + " tail " +
-                       std::to_string(tail) + " count " + std::to_string(set.count) + ": " +
-                       text.substr(text.rfind("best:")) ;
+            } else if (answered) {
+              ++wrong;
+              wrong_lines += path.filename().string() + " " + l.options + " header " + std::to_string(header) + " tail " +
+                             std::to_string(tail) + " count " + std::to_string(set.count) + ": " + text.substr(text.rfind("best:"));
             }
           }
         }
       }
     }
   }
-  std::printf("probe: %ld of %ld blobs right (%.1f%%)\n", right, total, 100.0 * right / total);
-  EXPECT_GE(right * 100, total * 99) << wrong;
+  std::printf("probe: %ld of %ld blobs right (%.1f%%), %ld wrong\n", right, total, 100.0 * right / total, wrong);
+  EXPECT_EQ(wrong, 0) << wrong_lines;
+  EXPECT_GE(right * 100, total * 90);
+}
+
+// A Debian font's 256 glyphs as rows, bit 7 leftmost, each moved a pixel to the right: a blank
+// column on the left, as the X11 clean fonts keep it.
+bytes font_with_blank_left_column() {
+  input file;
+  report r;
+  font_data font;
+  load_input("/usr/share/consolefonts/Lat15-VGA8.psf.gz", file, r);
+  read_psf(file, options{}, font, r);
+  bytes rows(2048);
+  for (int code = 0; code < 256; ++code) {
+    glyph g = font.glyphs[code];
+    for (int row = 0; row < 8; ++row) g[row] = static_cast<glyph_row>(g[row] << 1 & 0xFF);  // bit 0 is the leftmost pixel
+    glyph_to_bytes(g, byte_run::row, bit_order::msb, &rows[8 * static_cast<size_t>(code)]);
+  }
+  return rows;
+}
+
+// Random bytes with the codes first to end of font stored at offset, in the layout: the glyphs of
+// rows (bit 7 leftmost) turned into columns (bit 0 the top pixel) when columns is set.
+bytes blob_with(const bytes& font, long first, long end, long offset, bool columns) {
+  std::mt19937 random(offset);
+  bytes blob(static_cast<size_t>(offset + 8 * (end - first) + 3000));
+  for (uint8_t& b : blob) b = static_cast<uint8_t>(random());
+  for (long code = first; code < end; ++code) {
+    const glyph g = glyph_from_bytes(&font[8 * code], byte_run::row, bit_order::msb);
+    glyph_to_bytes(g, columns ? byte_run::column : byte_run::row, columns ? bit_order::lsb : bit_order::msb,
+                   &blob[static_cast<size_t>(offset + 8 * (code - first))]);
+  }
+  return blob;
+}
+
+// Each fault of the probe on fonts it was not tuned on, and what it says now: the right options,
+// or that it is not sure, naming the offsets that decide. Its scores are shares.
+TEST_F(convert_probe, answers_right_or_not_at_all_for_a_blank_left_column_and_fonts_of_128_or_96_glyphs) {
+  SKIP_UNLESS_INSTALLED(console_setup_linux);
+  ASSERT_EQ(convert("/usr/share/consolefonts/Lat15-VGA8.psf.gz font.fnt").status, 0);
+  ASSERT_EQ(convert("font.fnt font.raw --to raw --bit-order msb").status, 0);
+  const bytes lat15 = file_bytes("font.raw"), shifted = font_with_blank_left_column();
+  struct blob_case {
+    const char* what;
+    const bytes& font;
+    long first, end;
+    bool columns;
+    const char* said;  // the best line, or the start of the not-sure line
+  };
+  const blob_case cases[] = {
+      {"blank left column, rows", shifted, 0, 256, false, "--from raw --bit-order msb --count 256 --offset 4001"},
+      {"blank left column, columns", shifted, 0, 256, true, "none (not sure: its glyphs' edges could be at --offset 4257 or 4258"},
+      {"128 glyphs in a bigger file", lat15, 0, 128, false, "--from raw --bit-order msb --count 128 --offset 4001"},
+      {"96 glyphs in a bigger file", lat15, 32, 128, false, "--from raw --bit-order msb --count 96 --offset 4001"},
+      {"96 glyphs by columns", lat15, 32, 128, true, "--from raw --layout column --bit-order lsb --count 96 --offset 4001"},
+  };
+  for (const blob_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes("blob", blob_with(c.font, c.first, c.end, 4001, c.columns));
+    const run_result r = convert("--probe blob");
+    EXPECT_EQ(best(r).rfind(c.said, 0), 0u) << r.out;
+    EXPECT_EQ(r.status, best(r).rfind("none", 0) == 0 ? 1 : 0) << r.err;
+    for (size_t at = r.out.find("score"); at != std::string::npos; at = r.out.find("score", at + 1)) {
+      EXPECT_LE(std::stoi(r.out.substr(at + 6)), 100) << r.out;
+    }
+    if (r.status != 0) {
+      EXPECT_NE(r.err.find("not sure: "), std::string::npos) << r.err;
+      continue;
+    }
+    // The line works as it stands and gives the font's glyphs at their codes, the others empty.
+    ASSERT_EQ(convert("blob back.fnt " + best(r)).status, 0);
+    const bytes back = file_bytes("back.fnt");
+    for (long code = 0; code < 256; ++code) {
+      const bool stored = code >= c.first && code < c.end;
+      const glyph want = stored ? glyph_from_bytes(&c.font[8 * code], byte_run::row, bit_order::msb) : glyph{};
+      ASSERT_EQ(glyph_from_bytes(&back[8 * code], byte_run::row, bit_order::lsb), want) << "code " << code;
+    }
+  }
+  write_bytes("blob", blob_with(lat15, 32, 128, 4001, false));
+  EXPECT_NE(convert("--probe blob").out.find("the glyphs are codes 32-127"), std::string::npos);
 }
 
 }  // namespace

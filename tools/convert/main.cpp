@@ -337,9 +337,9 @@ bool run_probe(const options& opt, report& r) {
   input in;
   if (!load_input(opt.input, in, r)) return false;
   std::string text;
-  const bool found = probe(in, text);
+  const bool found = probe(in, text, r);
   std::fputs(text.c_str(), stdout);
-  return found || fail(r, where(in) + ": nothing in it reads as an 8x8 font");
+  return found;
 }
 
 // The library's refusal, with the option of this program that would have made the font fit.
