@@ -816,7 +816,7 @@ constexpr command_row commands[] = {
      "paste over: the clipboard's ink added to the ink of what Ctrl+V would replace",
      {{{key_paste_over}, paste_glyph_over}}},
     {mode_key, "range", "m", "mark a range: start, end", "m",
-     "mark a range of characters: its start at the current one, then its end; a third m drops it, as a click "
+     "mark a range of characters: its start at the current one, then its end (a pick in the map between the two moves it there); a third m drops it, as a click "
      "in the map does (Shift+click chooses one). H, V, R, I, C, Ctrl+arrows, Ctrl+C, Ctrl+V, Ctrl+O, i and d act "
      "on the whole range, each one undo step",
      {{{key_mark_range}, mark_range_key}}},
@@ -986,14 +986,15 @@ void press_button() {
 void follow_slider() { slide_to(held_slider, mouse_y); }
 
 // The classic command on the pointer; in the map a pick, which with Shift held chooses the range
-// from the glyph that was current (or the range's start) to the one picked, and without drops it.
+// from the glyph that was current (or the range's start) to the one picked, and without drops a
+// range marked whole (one being marked by key ends wherever the pick takes the current glyph).
 void follow_pointer() {
   const int was = current_index();
   run_mouse_command();
   if (!in_char_map(mouse_x, mouse_y)) return;
   if (bios_shift_state() & (shift_left_held | shift_right_held)) {
     extend_range(was, current_index());
-  } else {
+  } else if (!range_being_marked()) {
     drop_range();
   }
 }

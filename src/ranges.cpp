@@ -14,6 +14,7 @@ int range_end(int current) { return following ? current : end; }  // the end, or
 }  // namespace
 
 bool range_chosen() { return anchor >= 0; }
+bool range_being_marked() { return following; }
 int range_first(int current) { return std::min(anchor, range_end(current)); }
 int range_last(int current) { return std::max(anchor, range_end(current)); }
 

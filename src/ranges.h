@@ -5,6 +5,7 @@
 #pragma once
 
 bool range_chosen();                       // a range is chosen
+bool range_being_marked();                 // its end follows the current glyph: the mark key's second press is to come
 int range_first(int current);              // its lowest code; current: the glyph being edited
 int range_last(int current);               // its highest code
 void mark_range(int current);              // the mark key: the start, then the end, then no range

@@ -49,7 +49,7 @@ class glyph_ranges : public test::fresh_machine {
   }
 
   // The ways of choosing glyphs 65 to 74: a click on 65 and a Shift+click on 74 (either Shift
-  // key), or m on 65, nine steps on and m again.
+  // key), or m on 65, nine steps on (or a pick of 74) and m again.
   struct choice {
     const char* name;
     std::string script;
@@ -57,7 +57,8 @@ class glyph_ranges : public test::fresh_machine {
   static std::vector<choice> ways_to_choose_65_to_74() {
     return {{"Shift+click", click_glyph(65) + click_glyph(74, 2)},
             {"right Shift+click, from the end back to the start", click_glyph(74) + click_glyph(65, 1)},
-            {"m, then m nine glyphs on", click_glyph(65) + "key 109\n" + keys('.', 9) + "key 109\n"}};
+            {"m, then m nine glyphs on", click_glyph(65) + "key 109\n" + keys('.', 9) + "key 109\n"},
+            {"m, a pick of 74 in the map, m (as by touch)", click_glyph(65) + "key 109\n" + click_glyph(74) + "key 109\n"}};
   }
 
   // The saved font: glyphs 65 to 74 each as change makes them from the default's, the rest as they were.

@@ -42,6 +42,8 @@ test('on a touch screen the bar shows, and each of its buttons does what its key
       ['undo and redo', [{ bar: 'Ctrl+Z' }, { bar: 'Ctrl+Z' }, { bar: 'Ctrl+Y' }]],
       ['copy, another character, paste, clear, undo', [{ bar: 'Ctrl+C' }, { tap: [200 + 8 * 5, 8 * 2] },
         { bar: 'Ctrl+V' }, { bar: 'C' }, { bar: 'Ctrl+Z' }]],
+      ['a range marked by touch, inverted whole; paste over', [{ bar: 'm' }, { tap: [200 + 8 * 8, 8 * 2] }, { bar: 'm' },
+        { bar: 'I' }, { bar: 'Ctrl+C' }, { tap: [200 + 8 * 2, 8 * 6] }, { bar: 'Ctrl+O' }]],
       ['help and its pages', [{ bar: 'F1' }, { bar: 'PgDn' }, { bar: 'PgUp' }]],
       ['back from help, save, put the palette', [{ bar: 'n' }, { bar: 's' }, { bar: 'p' }]],
     ];
