@@ -31,13 +31,15 @@ void slide_to(int k, uint16_t my) {
   set_palette();
 }
 
-// A value of two digits stands centred over its bar, the name over the bar's left columns.
+// The values of two digits over the bars, spread 7 columns a slider further apart than the bars
+// so that a gap stands between two values (the three fill the column), each name centred over its
+// value.
 void put_slider_labels() {
   for (int k = 0; k < 3; ++k) {
-    const screen_box bar = slider_box(k);
+    const int16_t value_left = static_cast<int16_t>(slider_box(k).left - 8 + 7 * k);
     char value[4];
     std::snprintf(value, sizeof value, "%2d", std::min<int>(palette[3 * current_color + k], highest));
-    put_string(bar.left, name_row, names[k], label_color, option_opaque);
-    put_string(static_cast<int16_t>(bar.left - 4), value_row, value, label_color, option_opaque);
+    put_string(static_cast<int16_t>(value_left + 4), name_row, names[k], label_color, option_opaque);
+    put_string(value_left, value_row, value, label_color, option_opaque);
   }
 }

@@ -52,12 +52,12 @@ TEST_F(extended_sliders, the_mouse_sets_every_value_from_0_to_63) {
 
 TEST_F(extended_sliders, each_slider_is_named_and_shows_its_value) {
   const std::vector<uint8_t> raw = dump_after("mouse 138 132 1\npasses 1\nmouse 300 190 0\n");
-  EXPECT_TRUE(shows(raw, 138, 112, "R"));
-  EXPECT_TRUE(shows(raw, 154, 112, "G"));
-  EXPECT_TRUE(shows(raw, 170, 112, "B"));
-  EXPECT_TRUE(shows(raw, 134, 120, "63")) << "red, set to 63";
-  EXPECT_TRUE(shows(raw, 150, 120, "42")) << "green of colour 7";
-  EXPECT_TRUE(shows(raw, 166, 120, "42"));
+  EXPECT_TRUE(shows(raw, 134, 112, "R"));
+  EXPECT_TRUE(shows(raw, 157, 112, "G"));
+  EXPECT_TRUE(shows(raw, 180, 112, "B"));
+  EXPECT_TRUE(shows(raw, 130, 120, "63")) << "red, set to 63";
+  EXPECT_TRUE(shows(raw, 153, 120, "42")) << "green of colour 7, a gap from red's value";
+  EXPECT_TRUE(shows(raw, 176, 120, "42"));
 }
 
 TEST_F(extended_sliders, x_and_y_show_the_pointers_cell_over_the_grid_and_the_cursor_elsewhere) {
