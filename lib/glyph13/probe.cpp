@@ -258,7 +258,8 @@ long repeated_cells(bytes_view bytes, long base, long lo, long hi) {
 // some bytes off, and cells a line off in hardly more pieces (as random bytes). Between the two
 // (line-drawing glyphs run on into the next cell, and stay whole a line off), nothing is sure.
 verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
-  if (!in_bytes(bytes, base, lo, hi)) return verdict::not_glyphs;
+  // The ASCII cells these are judged against lie in the bytes too.
+  if (!in_bytes(bytes, base, lo, hi) || !in_bytes(bytes, base, first_printable, end_of_ascii)) return verdict::not_glyphs;
   const long n = hi - lo;
   long ink = 0, ascii_ink = 0;
   bool same_lines = true;
