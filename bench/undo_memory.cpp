@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// undo_memory: what the extended mode's undo history takes at 8x8, 8x16 and 16x32 with 512 glyphs.
-// For each size a child process runs the editor on the headless machine on a new font of that
+// undo_memory: what the extended mode's undo history takes at 8x8 with 256 glyphs (the classic
+// table's history, history.h) and at 8x8, 8x16 and 16x32 with 512 glyphs (the store's). For each size a child process runs the editor on the headless machine on a new font of that
 // size through 1,000 steps of one glyph (a pixel flipped in each glyph in turn, a row lower each
 // time), 20 deletes at code 0 (each moving every glyph down a code) and 1,020 undos; a second
 // child opens the same font and leaves at once. It prints the ring's size, the most bytes its
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "extended.h"
+#include "history.h"
 #include "platform/headless.h"
 #include "store_history.h"
 
@@ -27,10 +28,11 @@ size_t most_kept = 0, ring_bytes = 0;
 
 int16_t always_waiting() { return 1; }
 
-// The next key; on the way, the ring as the last key left it.
+// The next key; on the way, the ring as the last key left it: the store's, or without one the
+// classic table's.
 int16_t next_scripted_key() {
-  most_kept = std::max(most_kept, store_history_kept());
-  ring_bytes = std::max(ring_bytes, store_history_capacity());
+  most_kept = std::max({most_kept, store_history_kept(), history_kept()});
+  ring_bytes = std::max(ring_bytes, store_history_capacity() > 0 ? store_history_capacity() : history_capacity());
   return next_key < keys.size() ? keys[next_key++] : key_escape;
 }
 
@@ -105,12 +107,13 @@ figures run_in_child(const new_font_size& size, bool editing) {
 }  // namespace
 
 int main() {
-  std::printf("%-8s %12s %14s %14s %14s %12s\n", "glyphs", "ring bytes", "most kept", "peak, edited", "peak, opened",
+  std::printf("%-10s %12s %14s %14s %14s %12s\n", "glyphs", "ring bytes", "most kept", "peak, edited", "peak, opened",
               "difference");
-  for (const new_font_size size : {new_font_size{8, 8, 512}, {8, 16, 512}, {16, 32, 512}}) {
+  for (const new_font_size size : {new_font_size{8, 8, 256}, {8, 8, 512}, {8, 16, 512}, {16, 32, 512}}) {
     const figures edited = run_in_child(size, true), opened = run_in_child(size, false);
-    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
-    std::printf("%-8s %12zu %14zu %11ld KB %11ld KB %9ld KB\n", name.c_str(), edited.ring, edited.most_kept,
+    const std::string name =
+        std::to_string(size.width) + "x" + std::to_string(size.height) + ", " + std::to_string(size.count);
+    std::printf("%-10s %12zu %14zu %11ld KB %11ld KB %9ld KB\n", name.c_str(), edited.ring, edited.most_kept,
                 edited.peak_kb, opened.peak_kb, edited.peak_kb - opened.peak_kb);
   }
   return 0;

@@ -3,74 +3,64 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
-
 namespace {
 
-constexpr int ring_states = history_steps + 1;  // the current state and the steps before it
-
-uint8_t* ring = nullptr;  // ring_states states of state_size bytes
-int oldest = 0;           // ring index of the oldest state kept
-int kept = 0;             // states kept, from the oldest on
-int current = 0;          // the state memory holds, counted from the oldest
-
-uint8_t* state(int from_oldest) { return ring + static_cast<size_t>((oldest + from_oldest) % ring_states) * state_size; }
-
-bool memory_matches(const uint8_t* s) {
-  return glyphs_match(s) && std::memcmp(palette, s + font_file_size, palette_size) == 0;
+// The table's glyphs as a font of 8x8, without Unicode values: the glyphs the ring's steps change.
+glyph13::font_data& table_font() {
+  static glyph13::font_data table = [] {
+    glyph13::font_data f;
+    f.unicode.clear();
+    return f;
+  }();
+  return table;
 }
 
-void store_memory(uint8_t* s) {
-  copy_glyphs(s);
-  std::memcpy(s + font_file_size, palette, palette_size);
+// The glyph table as it is now, in table_font.
+glyph13::font_data& table_glyphs() {
+  glyph13::font_data& table = table_font();
+  for (int k = 0; k < glyph_count; ++k) {
+    for (int r = 0; r < glyph_rows; ++r) table.glyphs[static_cast<size_t>(k)][static_cast<size_t>(r)] = font[k][r];
+  }
+  return table;
 }
 
-int restore_memory(const uint8_t* s) {
-  int changed = changed_nothing;
-  if (!glyphs_match(s)) {
-    put_glyphs(s);
-    changed |= changed_glyphs;
+// table_font's glyphs back into the glyph table.
+void put_table_back() {
+  const glyph13::font_data& table = table_font();
+  for (int k = 0; k < glyph_count; ++k) {
+    for (int r = 0; r < glyph_rows; ++r) {
+      font[k][r] = static_cast<uint8_t>(table.glyphs[static_cast<size_t>(k)][static_cast<size_t>(r)]);
+    }
   }
-  if (std::memcmp(palette, s + font_file_size, palette_size) != 0) {
-    std::memcpy(palette, s + font_file_size, palette_size);
-    changed |= changed_palette;
-  }
-  return changed;
+}
+
+// The table's steps: history_steps of them, however large.
+step_ring ring{.source = {table_glyphs, nullptr, put_table_back}, .step_limit = history_steps};
+
+// An undo or redo to the state a step leads to, from the state the ring holds: what a command
+// changed without a step yet (a drag under way) goes too. What changed is what differs from before.
+int step_to_state(bool (*can_step)(const step_ring&), int (*ring_step)(step_ring&)) {
+  if (!can_step(ring)) return changed_nothing;
+  uint8_t glyphs_before[font_file_size], palette_before[palette_size];
+  copy_glyphs(glyphs_before);
+  std::memcpy(palette_before, palette, palette_size);
+  put_ring_state_back(ring);
+  ring_step(ring);
+  const bool palette_changed = std::memcmp(palette, palette_before, palette_size) != 0;
+  return (glyphs_match(glyphs_before) ? changed_nothing : changed_glyphs) | (palette_changed ? changed_palette : 0);
 }
 
 }  // namespace
 
-uint8_t allocate_history() {
-  ring = static_cast<uint8_t*>(allocate_zeroed(ring_states, state_size));
-  if (ring != nullptr) return 1;
-  console_printf("error allocating the undo history\n");
-  return 0;
-}
-
-void free_history() {
-  if (ring != nullptr) release(ring);
-  ring = nullptr;
-}
-
-void start_history() {
-  oldest = current = 0;
-  kept = 1;
-  store_memory(state(0));
-}
-
-void record_change() {
-  if (memory_matches(state(current))) return;
-  kept = current + 1;  // a change after undos forgets the states that redo would give
-  if (kept == ring_states) {
-    oldest = (oldest + 1) % ring_states;
-    --kept;
-  }
-  store_memory(state(kept));
-  current = kept++;
-}
-
-int undo_change() { return current == 0 ? changed_nothing : restore_memory(state(--current)); }
-int redo_change() { return current + 1 == kept ? changed_nothing : restore_memory(state(++current)); }
+size_t history_ring_bytes() { return history_steps * largest_step_bytes(table_font()); }
+uint8_t allocate_history() { return take_step_ring(ring, history_ring_bytes()) ? 1 : 0; }
+void free_history() { free_step_ring(ring); }
+size_t history_capacity() { return ring.capacity; }
+size_t history_kept() { return ring.kept; }
+void start_history() { start_step_ring(ring); }
+void record_change() { record_ring_step(ring); }
+int undo_change() { return step_to_state(can_undo_ring_step, undo_ring_step); }
+int redo_change() { return step_to_state(can_redo_ring_step, redo_ring_step); }
 
 void copy_glyphs(uint8_t* bytes) {
   for (int k = 0; k < glyph_count; ++k) std::memcpy(bytes + glyph_rows * k, font[k], glyph_rows);

@@ -1,23 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The extended mode's undo history: the glyph table and the palette as they were after each
-// change, in a ring whose memory is taken at start-up.
+// The extended mode's undo history of the classic table: its steps (step_ring.h), each what a
+// change did to the 256 glyphs of 8x8 and the palette, in a ring taken at start-up with room for
+// history_steps of the largest steps there can be. It keeps history_steps steps, the oldest going
+// first; an undo or redo gives back the whole state the glyphs and the palette were in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "font.h"
 #include "palette.h"
+#include "step_ring.h"  // history_steps; changed_nothing, changed_glyphs, changed_palette
 
-inline constexpr int history_steps = 1024;  // changes that can be undone; the oldest go first
-inline constexpr int state_size = font_file_size + palette_size;  // the glyphs, then the palette
-
-uint8_t allocate_history();  // the ring; 0 (after a one-line message) when its memory cannot be had
-void free_history();         // gives the ring back; nothing when it was never had
-void start_history();        // the glyphs and the palette in memory become the only state
-void record_change();        // after a command: a new step when glyphs or palette differ from the current state
+size_t history_ring_bytes();  // the bytes the ring takes
+uint8_t allocate_history();   // the ring; 0 (after a one-line message) when its memory cannot be had
+void free_history();          // gives the ring back; nothing when it was never had
+size_t history_capacity();    // the bytes of the ring taken, 0 without one
+size_t history_kept();        // the bytes its steps take now
+void start_history();         // the glyphs and the palette in memory become the only state
+void record_change();         // after a command: a new step when glyphs or palette differ from the current state
 
 // Undo and redo put a state back into the glyph table and the palette; they return what changed.
-inline constexpr int changed_nothing = 0, changed_glyphs = 1, changed_palette = 2;
 int undo_change();  // back to the state before the current one; nothing at the oldest
 int redo_change();  // on to the state after the current one; nothing at the newest
 

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The undo history of a store of any glyph size (sized.h): each step keeps what it changed (the
-// glyphs it changed as they were and became, the Unicode values of the codes whose values changed,
-// the palette bytes that changed), one after another in a ring of bytes taken once, when the font
-// is opened, and sized to it: room for history_steps steps of one glyph and, besides them, for two
-// of the largest steps the font can have (every glyph, every Unicode value and the whole palette
-// changed at once, as a delete at code 0 nearly does), at most store_history_bytes. A step that
-// does not fit in the room left makes the oldest steps go; one larger than the whole ring is not
-// kept, and the history starts again after it.
+// The undo history of a store of any glyph size (sized.h): its steps (step_ring.h) in a ring taken
+// once, when the font is opened, and sized to it: room for history_steps steps of one glyph and,
+// besides them, for two of the largest steps the font can have (every glyph, every Unicode value
+// and the whole palette changed at once, as a delete at code 0 nearly does), at most
+// store_history_bytes. A step that does not fit in the room left makes the oldest steps go; one
+// larger than the whole ring is not kept, and the history starts again after it.
 #pragma once
 
 #include <cstddef>
 
 #include "glyph13/font_model.h"
-#include "history.h"  // history_steps; changed_nothing, changed_glyphs, changed_palette
+#include "step_ring.h"  // history_steps; changed_nothing, changed_glyphs, changed_palette
 
 inline constexpr size_t store_history_bytes = size_t{8} << 20;  // 8 MB
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The undo history: whole states of the glyph table and the palette in a ring taken at start-up;
-// a step only for a real change, undo and redo give back exactly what was there, and the ring
-// keeps history_steps steps, forgetting the oldest.
+// The undo history of the classic table: what each change did to the glyphs and the palette, in a
+// ring taken at start-up; a step only for a real change, undo and redo give back exactly the whole
+// state that was there, a thousand steps come back, and the ring keeps history_steps steps of any
+// size in at most 8 MB, forgetting the oldest.
 #include "history.h"
+
+#include <cstring>
+
 #include "test_support.h"
 
 namespace {
@@ -81,6 +85,67 @@ TEST_F(history, the_ring_keeps_history_steps_steps_and_forgets_the_oldest) {
   while (redo_change() != changed_nothing) {
   }
   EXPECT_EQ(test::font_bytes(), newest);
+}
+
+// The glyph table and the palette as 2048 + 768 bytes.
+std::vector<uint8_t> whole_state() {
+  std::vector<uint8_t> state = test::font_bytes();
+  state.insert(state.end(), palette, palette + palette_size);
+  return state;
+}
+
+TEST_F(history, a_thousand_steps_of_one_pixel_or_colour_all_come_back_and_go_again) {
+  std::vector<std::vector<uint8_t>> states = {whole_state()};
+  for (int i = 0; i < 1000; ++i) {
+    font[i * 7 % 256][i % 8] ^= static_cast<uint8_t>(1 << (i % 8));
+    if (i % 10 == 0) palette[i % palette_size] = static_cast<uint8_t>(i % 63 + 1);
+    record_change();
+    states.push_back(whole_state());
+  }
+  for (int i = 999; i >= 0; --i) {
+    ASSERT_NE(undo_change(), changed_nothing) << i;
+    ASSERT_EQ(whole_state(), states[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(undo_change(), changed_nothing);
+  for (int i = 1; i <= 1000; ++i) {
+    ASSERT_NE(redo_change(), changed_nothing) << i;
+    ASSERT_EQ(whole_state(), states[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(redo_change(), changed_nothing);
+}
+
+TEST_F(history, history_steps_of_every_glyph_and_colour_at_once_are_all_kept_in_at_most_8_mb) {
+  EXPECT_EQ(history_capacity(), history_ring_bytes());
+  EXPECT_LE(history_capacity(), size_t{8} << 20);
+  std::vector<std::vector<uint8_t>> states;
+  for (int i = 0; i <= history_steps; ++i) {
+    for (int k = 0; k < glyph_count; ++k) std::memset(font[k], i % 2 == 0 ? 0xFF : 0x00, glyph_rows);
+    std::memset(palette, i % 2 == 0 ? 63 : 0, palette_size);
+    record_change();
+    states.push_back(whole_state());
+  }
+  EXPECT_LE(history_kept(), history_capacity());
+  for (int i = history_steps - 1; i >= 0; --i) {
+    ASSERT_EQ(undo_change(), changed_glyphs | changed_palette) << i;
+    ASSERT_EQ(whole_state(), states[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(undo_change(), changed_nothing);
+}
+
+TEST_F(history, an_undo_gives_back_the_whole_state_even_a_change_not_yet_recorded) {
+  font[3][3] = 0x18;
+  record_change();
+  font[9][0] = 0x81;  // a drag under way: no step yet
+  palette[5] = 40;
+  EXPECT_EQ(undo_change(), changed_glyphs | changed_palette);
+  EXPECT_EQ(whole_state(), std::vector<uint8_t>(font_file_size + palette_size, 0));
+  font[9][0] = 0x81;
+  EXPECT_EQ(redo_change(), changed_glyphs);
+  EXPECT_EQ(font[3][3], 0x18);
+  EXPECT_EQ(font[9][0], 0);
+  record_change();
+  EXPECT_EQ(redo_change(), changed_nothing);
+  EXPECT_EQ(undo_change(), changed_glyphs);
 }
 
 TEST_F(history, its_memory_is_one_block_given_back_by_free_history) {
