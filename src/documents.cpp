@@ -81,12 +81,15 @@ bool font_bytes(const document& d, std::string& out, report& r) {
   return e.write_font(d.font, d.write_opt, out, r);
 }
 
-// Writes out as the file d.name (packed again when it was gzip data); d.in becomes what was written.
+// Writes out as the file d.name (packed again when it was gzip data); d.in becomes what was written,
+// and d.read_unicode the table it now holds, so that a later save rewrites in place only while the
+// table is still that one.
 bool write_document(document& d, std::string& out, report& r) {
   std::string bytes = out;
   if (d.in.unpacked && !gzip_pack(out, bytes)) return fail(r, d.name + ": the file could not be packed");
   if (!save_output(d.name, bytes, r)) return false;
   d.in.bytes.assign(out.begin(), out.end());
+  d.read_unicode = d.font.unicode;
   return true;
 }
 

@@ -136,6 +136,15 @@ TEST_F(glyph_sizes, delete_at_65_keeps_every_unicode_value_on_its_bitmap) {
   EXPECT_EQ(file_bytes("font.psf")[0], 0x36);  // still a PSF1
 }
 
+// A delete saved (the table moved with the glyphs, the file written whole), then undone and saved
+// again: the file is the original again, its table back on its glyphs.
+TEST_F(glyph_sizes, a_save_after_undoing_a_saved_delete_gives_back_the_original_file) {
+  if (!copy_console_font("Lat15-Fixed16", "font.psf")) GTEST_SKIP() << "no Lat15-Fixed16";
+  const bytes original = file_bytes("font.psf");
+  ASSERT_EQ(run(go_to(65, 0, 0) + "key 100\nkey 115\nkey 26\nkey 115\n", "font.psf"), 0);
+  EXPECT_EQ(file_bytes("font.psf"), original);
+}
+
 // A 5x8 BDF: A (65) and B (66) in boxes of the font's own size.
 std::string bdf_of_5x8() {
   return "STARTFONT 2.1\n"

@@ -150,7 +150,16 @@ inline bytes file_glyphs(const std::string& name, const bytes& contents) {
   return library_reading(name, contents, font) ? held_glyphs(font) : bytes{};
 }
 
-// The lines of a BDF outside its glyph blocks, CHARS left out.
+// A property line that F4 and F5 (the cap height and the x-height) set, or the properties' count
+// that a property they add changes: the user's change, which the soak does not follow.
+inline bool set_by_a_guide_key(const std::string& line) {
+  for (const char* start : {"CAP_HEIGHT ", "X_HEIGHT ", "STARTPROPERTIES "}) {
+    if (line.rfind(start, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The lines of a BDF outside its glyph blocks, CHARS and the lines the guide keys set left out.
 inline std::vector<std::string> lines_between_glyphs(const std::string& text) {
   std::vector<std::string> kept;
   bool in_glyph = false;
@@ -158,7 +167,7 @@ inline std::vector<std::string> lines_between_glyphs(const std::string& text) {
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = text.substr(start, end - start);
     if (line.rfind("STARTCHAR", 0) == 0) in_glyph = true;
-    if (!in_glyph && line.rfind("CHARS ", 0) != 0) kept.push_back(line);
+    if (!in_glyph && line.rfind("CHARS ", 0) != 0 && !set_by_a_guide_key(line)) kept.push_back(line);
     if (line.rfind("ENDCHAR", 0) == 0) in_glyph = false;
   }
   return kept;
