@@ -263,15 +263,32 @@ async function tapBar(page, name) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
+// A touch at (clientX, clientY) on the element of the id, done once the page has heard its end: a
+// busy page may take the touch's events after the browser has said the touch was sent, and a
+// settled editor then has not seen them yet.
+async function touchOn(page, id, clientX, clientY) {
+  const ends = () => page.$eval(`#${id}`, (element) => {
+    if (element.touchEnds === undefined) {
+      element.touchEnds = 0;
+      element.addEventListener('pointerup', () => { element.touchEnds += 1; });
+    }
+    return element.touchEnds;
+  });
+  const before = await ends();
+  await page.touchscreen.tap(clientX, clientY);
+  await page.waitForFunction((selector, count) => document.querySelector(selector).touchEnds > count,
+    { timeout, polling: 10 }, `#${id}`, before);
+}
+
 // A tap on pixel (x, y) of the picture, at the first whole CSS pixel in it (a touch lands on whole
 // CSS pixels), for the pointer to be where the replay's is.
 async function tap(page, x, y) {
   const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
-  await page.touchscreen.tap(Math.ceil(box.left + (x * box.width) / 320), Math.ceil(box.top + (y * box.height) / 200));
+  await touchOn(page, 'screen', Math.ceil(box.left + (x * box.width) / 320), Math.ceil(box.top + (y * box.height) / 200));
 }
 
 module.exports = {
-  browserForFile, withEditor, tapBar, tap, pagePoint, replayKey,
+  browserForFile, withEditor, tapBar, tap, touchOn, pagePoint, replayKey,
   paths, timeout, tempFolder, launch, openEditor, settle, type, perform, click, editorFolder, replay, canvasRGBA,
   assertSamePicture, assertPageShows, convertNative, statusText,
 };

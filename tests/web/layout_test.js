@@ -24,7 +24,7 @@ async function tapZoom(page, x, y) {
     return { x: Math.ceil(box.left + (px - zoom.x) * scale) + 1, y: Math.ceil(box.top + (py - zoom.y) * scale) + 1 };
   }, x, y);
   assert.ok(at, `(${x}, ${y}) is not in the zoomed view`);
-  await page.touchscreen.tap(at.x, at.y);
+  await h.touchOn(page, 'zoom', at.x, at.y);
 }
 
 for (const phone of phones) {
