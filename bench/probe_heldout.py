@@ -10,15 +10,18 @@
 # right when the font read back is the font stored (its other codes empty), wrong when it is not,
 # and none when the probe says nothing is sure (exit 1).
 #
-# Two sets, fixed before the probe was tuned and not changed since:
+# Three sets, each fixed before the probe was tuned on it and not changed since:
 #   heldout  the X11 bitmap fonts of at most 8x8 pixels of xfonts-base (misc/), read through
 #            pcf2bdf and our BDF reader; no test of the converter uses them.
 #   tuning   the Debian 8x8 console fonts of console-setup-linux that draw Latin letters, which the
 #            probe's own tests use.
+#   fresh    the 8x8 console fonts of console-cyrillic (Cyrillic DOS fonts), pinned after the first
+#            two had been looked at while tuning, and measured only after the probe was changed.
 # The fonts and the host programs are pinned below by package and file.
 #
-# Usage: probe_heldout.py [--set heldout|tuning] [--build BUILD_DIR] [--jobs N] [--show-wrong] [--show-none]
-# Needs: xfonts-base, pcf2bdf, console-setup-linux (all in the Makefile's test packages).
+# Usage: probe_heldout.py [--set heldout|tuning|fresh] [--build BUILD_DIR] [--jobs N] [--show-wrong] [--show-none]
+# Needs: xfonts-base, pcf2bdf, console-setup-linux (all in the Makefile's test packages); the fresh
+# set needs console-cyrillic too.
 import argparse
 import concurrent.futures
 import glob
@@ -43,6 +46,10 @@ HELDOUT_FONTS = [
     "5x8-ISO8859-7", "5x8-ISO8859-8", "5x8-ISO8859-9", "5x8-KOI8-R", "5x8", "clB8x8", "clI8x8", "clR4x6",
     "clR5x6", "clR5x8", "clR6x6", "clR6x8", "clR7x8", "clR8x8", "micro", "nil2",
 ]
+# The fresh fonts, package console-cyrillic, each /usr/share/console-cyrillic/NAME.
+FRESH_PACKAGE, FRESH_FOLDER = "console-cyrillic", "/usr/share/console-cyrillic"
+FRESH_FONTS = ["866_8x8.psf", "Alt-pln-8x8.psf", "CAG-8x8.psf", "Cyr_a8x8.psf", "UniCyr-pln-8x8.psf",
+               "UniCyrX-pln-8x8.psf", "UniCyr_8x8.psf", "alt_8x8.psf"]
 # The host programs: (package, file).
 HOSTS = [("coreutils", "/usr/bin/ls"), ("bash", "/usr/bin/bash"), ("findutils", "/usr/bin/find"),
          ("diffutils", "/usr/bin/diff"), ("gzip", "/usr/bin/gzip"), ("tar", "/usr/bin/tar")]
@@ -78,6 +85,18 @@ def tuning_fonts():
             data = f.read()
         if len(data) > 4 and data[0:2] == b"\x36\x04" and data[3] == 8:
             fonts.append((name, data, 8, ".psf"))
+    return fonts
+
+
+def fresh_fonts():
+    """(name, PSF bytes, rows) of each pinned fresh font."""
+    fonts = []
+    for name in FRESH_FONTS:
+        path = os.path.join(FRESH_FOLDER, name)
+        if not os.path.exists(path):
+            sys.exit("missing %s: install %s" % (path, FRESH_PACKAGE))
+        with open(path, "rb") as f:
+            fonts.append((name, f.read(), 8, ".psf"))
     return fonts
 
 
@@ -139,16 +158,16 @@ def one_case(convert, work, case):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--set", default="heldout", choices=["heldout", "tuning"])
+    parser.add_argument("--set", default="heldout", choices=["heldout", "tuning", "fresh"])
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--show-wrong", action="store_true")
     parser.add_argument("--show-none", action="store_true")
     args = parser.parse_args()
     convert = os.path.join(os.path.abspath(args.build), "tools", "convert", "glyph13-convert")
-    fonts = heldout_fonts() if args.set == "heldout" else tuning_fonts()
+    fonts = {"heldout": heldout_fonts, "tuning": tuning_fonts, "fresh": fresh_fonts}[args.set]()
     if not fonts:
-        sys.exit("no fonts: install xfonts-base, pcf2bdf and console-setup-linux")
+        sys.exit("no fonts: install xfonts-base, pcf2bdf, console-setup-linux and console-cyrillic")
     for package, host in HOSTS:
         if not os.path.exists(host):
             sys.exit("missing %s: install %s" % (host, package))
