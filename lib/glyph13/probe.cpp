@@ -245,18 +245,77 @@ long repeated_cells(bytes_view bytes, long base, long lo, long hi) {
   return static_cast<long>(cells.size() - static_cast<size_t>(std::unique(cells.begin(), cells.end()) - cells.begin()));
 }
 
+// How many of the inked cells of codes lo to hi, glyph 0 at base, look like one of the font's own
+// ASCII glyphs at a pixel's shift (a correlation of 0.6 or more), and how many are inked. Accented
+// letters look like their letters, line-drawing glyphs like the dash, bar and plus; bytes of a
+// program look like no letter of the font they stand beside.
+std::pair<long, long> cells_like_ascii(bytes_view bytes, long base, long lo, long hi) {
+  const root_table& roots = correlation_roots();
+  std::vector<std::pair<board, int>> ascii;
+  for (long code = first_printable; code < end_of_ascii; ++code) {
+    const board b = board_at(bytes, base, code, readings[1]);
+    if (b != 0) ascii.push_back({b, std::popcount(b)});
+  }
+  long like = 0, inked = 0;
+  for (long code = lo; code < hi; ++code) {
+    const board cell = board_at(bytes, base, code, readings[1]);
+    if (cell == 0) continue;
+    ++inked;
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy) {
+      for (int dx = -1; dx <= 1 && !found; ++dx) {
+        const board moved = shifted(cell, dx, dy);
+        const int ink = std::popcount(moved);
+        for (const auto& [shape, shape_ink] : ascii) found = found || correlation(moved, ink, shape, shape_ink, roots) >= 0.6;
+      }
+    }
+    like += found;
+  }
+  return {like, inked};
+}
+
+// Every pixel the cells of codes lo to hi ink, glyph 0 at base.
+board footprint(bytes_view bytes, long base, long lo, long hi) {
+  board all = 0;
+  for (long code = lo; code < hi; ++code) all |= board_at(bytes, base, code, readings[1]);
+  return all;
+}
+
+// Of the inked cells of codes lo to hi, glyph 0 at base, the share in per mille that ink the
+// pixel inked most often. Letters share no pixel in every cell; text and tables of numbers do.
+long most_shared_pixel(bytes_view bytes, long base, long lo, long hi) {
+  std::array<long, 64> counts{};
+  long inked = 0;
+  for (long code = lo; code < hi; ++code) {
+    const board cell = board_at(bytes, base, code, readings[1]);
+    inked += cell != 0;
+    for (int k = 0; k < 64; ++k) counts[k] += cell >> k & 1;
+  }
+  return inked == 0 ? 0 : 1000 * *std::max_element(counts.begin(), counts.end()) / inked;
+}
+
+// Whether the cells of codes lo to hi, glyph 0 at base, look like more glyphs of the font whose
+// ASCII cells are there: nine in ten of them like one of its ASCII glyphs, ink only where those ink
+// or a pixel beside, and no pixel shared by 30 points more of them than any of ASCII's is.
+bool like_the_fonts_glyphs(bytes_view bytes, long base, long lo, long hi) {
+  const auto [like, inked] = cells_like_ascii(bytes, base, lo, hi);
+  const board reach = spread(footprint(bytes, base, first_printable, end_of_ascii));
+  return 10 * like >= 9 * inked && (footprint(bytes, base, lo, hi) & ~reach) == 0 &&
+         most_shared_pixel(bytes, base, lo, hi) <= most_shared_pixel(bytes, base, first_printable, end_of_ascii) + 300;
+}
+
 // Whether the cells of codes lo to hi, glyph 0 at base, are more glyphs of the font whose ASCII
-// cells are there. They are when they are whole glyphs: each mostly one piece of ink (at most 1.8
-// pieces a cell), cells a line off in a tenth more pieces, and ink crossing the edges of cells
-// some bytes off; inking at least a third as much as the ASCII glyphs and at most half their
-// cells, at most 3 in 8 of them blank; and
-// inking the lines of the cell that the ASCII glyphs ink and no other. They are not when they are
-// blank or lie past the bytes, when a quarter of them repeat another (tables of 8-byte numbers are
-// whole cells too, but repeat their values), or when they are in three pieces a cell or more
-// (pictures of control codes, two small letters each, are in two or three), or when nothing marks
-// cells starting at base: their edges crossed by nine tenths of the ink that crosses those of cells
-// some bytes off, and cells a line off in hardly more pieces (as random bytes). Between the two
-// (line-drawing glyphs run on into the next cell, and stay whole a line off), nothing is sure.
+// cells are there. They are when they ink the lines of the cell that the ASCII glyphs ink and no
+// other, at least a third as much as the ASCII glyphs and at most half their cells, at most 3 in 8
+// of them blank; and either are whole glyphs (each mostly one piece of ink, at most 1.8 pieces a
+// cell, cells a line off in a tenth more pieces, and ink crossing the edges of cells some bytes
+// off) or look like the font's own ASCII glyphs (line-drawing glyphs run on into the next cell and
+// stay whole a line off, so only their likeness tells). They are not when they are blank or lie
+// past the bytes, when a quarter of them repeat another (tables of 8-byte numbers are whole cells
+// too, but repeat their values), or when they are in three pieces a cell or more (pictures of
+// control codes, two small letters each, are in two or three), or when nothing marks cells starting
+// at base: their edges crossed by nine tenths of the ink that crosses those of cells some bytes
+// off, and cells a line off in hardly more pieces (as random bytes). Otherwise nothing is sure.
 verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   // The ASCII cells these are judged against lie in the bytes too.
   if (!in_bytes(bytes, base, lo, hi) || !in_bytes(bytes, base, first_printable, end_of_ascii)) return verdict::not_glyphs;
@@ -275,9 +334,10 @@ verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   for (long d = 1; d < 8; ++d) others += crossing(bytes, base + d, lo, hi);
   const bool no_cells_here = 10 * 7 * crossing(bytes, base, lo, hi) >= 9 * others && 100 * off <= 106 * twice_whole;
   if (whole >= 3 * n || no_cells_here) return verdict::not_glyphs;
-  const bool glyphs = same_lines && 3 * ink * (end_of_ascii - first_printable) >= ascii_ink * n && ink <= 32 * n && 8 * blank_cells(bytes, base, lo, hi) <= 3 * n &&
-                      5 * whole <= 9 * n && 11 * twice_whole <= 10 * off && others >= 7 * n;
-  return glyphs ? verdict::glyphs : verdict::unsure;
+  const bool glyph_like = same_lines && 3 * ink * (end_of_ascii - first_printable) >= ascii_ink * n && ink <= 32 * n &&
+                          8 * blank_cells(bytes, base, lo, hi) <= 3 * n;
+  const bool whole_glyphs = 5 * whole <= 9 * n && 11 * twice_whole <= 10 * off && others >= 7 * n;
+  return glyph_like && (whole_glyphs || like_the_fonts_glyphs(bytes, base, lo, hi)) ? verdict::glyphs : verdict::unsure;
 }
 
 struct count_choice {
