@@ -304,6 +304,28 @@ bool like_the_fonts_glyphs(bytes_view bytes, long base, long lo, long hi) {
          most_shared_pixel(bytes, base, lo, hi) <= most_shared_pixel(bytes, base, first_printable, end_of_ascii) + 300;
 }
 
+// How much likelier the non-zero lines of the cells of codes lo to hi, glyph 0 at base, are as
+// lines of the font's ASCII glyphs than as bytes of the data around them (8 KiB either side of
+// the largest font there), in nats a line: each a share of the 255 non-zero values, half a count
+// added to each. Letters are drawn from a few dozen lines; a program's bytes from all of them.
+double lines_like_ascii(bytes_view bytes, long base, long lo, long hi) {
+  constexpr long around = 8192;
+  std::array<double, 256> ascii{}, nearby{};
+  for (long at = base + 8 * first_printable; at < base + 8 * end_of_ascii; ++at) ascii[bytes[at]] += 1;
+  const long from = std::max(0L, base - around), to = std::min(static_cast<long>(bytes.size()), base + 8 * most_glyphs + around);
+  for (long at = from; at < to; ++at) nearby[bytes[at]] += 1;
+  double ascii_total = 0, nearby_total = 0;
+  for (int value = 1; value < 256; ++value) ascii_total += ascii[value] + 0.5, nearby_total += nearby[value] + 0.5;
+  double sum = 0;
+  long lines = 0;
+  for (long at = base + 8 * lo; at < base + 8 * hi; ++at) {
+    const uint8_t value = bytes[at];
+    if (value == 0) continue;
+    sum += std::log((ascii[value] + 0.5) / ascii_total) - std::log((nearby[value] + 0.5) / nearby_total), ++lines;
+  }
+  return lines == 0 ? 0 : sum / static_cast<double>(lines);
+}
+
 // Whether the cells of codes lo to hi, glyph 0 at base, are more glyphs of the font whose ASCII
 // cells are there. They are when they ink the lines of the cell that the ASCII glyphs ink and no
 // other, at least a third as much as the ASCII glyphs and at most half their cells, at most 3 in 8
@@ -315,7 +337,9 @@ bool like_the_fonts_glyphs(bytes_view bytes, long base, long lo, long hi) {
 // too, but repeat their values), or when they are in three pieces a cell or more (pictures of
 // control codes, two small letters each, are in two or three), or when nothing marks cells starting
 // at base: their edges crossed by nine tenths of the ink that crosses those of cells some bytes
-// off, and cells a line off in hardly more pieces (as random bytes). Otherwise nothing is sure.
+// off, and cells a line off in hardly more pieces (as random bytes); nor when fewer than half of
+// them look like one of the font's ASCII glyphs and their lines are, on average, twice as likely
+// (0.75 nats) as the bytes around than as the lines of its letters. Otherwise nothing is sure.
 verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   // The ASCII cells these are judged against lie in the bytes too.
   if (!in_bytes(bytes, base, lo, hi) || !in_bytes(bytes, base, first_printable, end_of_ascii)) return verdict::not_glyphs;
@@ -337,7 +361,9 @@ verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   const bool glyph_like = same_lines && 3 * ink * (end_of_ascii - first_printable) >= ascii_ink * n && ink <= 32 * n &&
                           8 * blank_cells(bytes, base, lo, hi) <= 3 * n;
   const bool whole_glyphs = 5 * whole <= 9 * n && 11 * twice_whole <= 10 * off && others >= 7 * n;
-  return glyph_like && (whole_glyphs || like_the_fonts_glyphs(bytes, base, lo, hi)) ? verdict::glyphs : verdict::unsure;
+  if (glyph_like && (whole_glyphs || like_the_fonts_glyphs(bytes, base, lo, hi))) return verdict::glyphs;
+  const auto [like, inked] = cells_like_ascii(bytes, base, lo, hi);
+  return 2 * like < inked && lines_like_ascii(bytes, base, lo, hi) < -0.75 ? verdict::not_glyphs : verdict::unsure;
 }
 
 struct count_choice {
