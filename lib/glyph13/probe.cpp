@@ -520,6 +520,52 @@ std::vector<long> wholest_over_all_glyphs(bytes_view bytes, const std::vector<lo
   return fewest_pieces(counted);
 }
 
+// The bytes of a start's first and last cell, codes first and first+count-1, on the lines the
+// inner ASCII glyphs (codes 33-126) all leave blank, that are inked; nothing when its glyph count
+// is not sure or no line is blank.
+std::optional<std::vector<long>> inked_edges(bytes_view bytes, long start) {
+  const count_choice n = supported_count(bytes, start);
+  if (!n.sure) return std::nullopt;
+  std::vector<long> inked;
+  bool some_blank = false;
+  for (int j = 0; j < glyph_rows; ++j) {
+    if (line_ink(bytes, start, j, first_printable + 1, end_of_ascii - 1) != 0) continue;
+    some_blank = true;
+    for (const long code : {n.first, n.first + n.count - 1}) {
+      if (bytes[start + 8 * code + j] != 0) inked.push_back(start + 8 * code + j);
+    }
+  }
+  if (!some_blank) return std::nullopt;
+  return inked;
+}
+
+// Of starts as whole as each other, the one where the font's ends show it: a start a line off
+// puts a byte of the data beside the font into the blank line of its first or last cell. The
+// start is taken when its own first and last cells keep the blank lines blank and every other
+// start inks them with bytes outside its font.
+std::optional<long> start_the_ends_show(bytes_view bytes, const std::vector<long>& starts) {
+  std::vector<std::vector<long>> edges;
+  for (long start : starts) {
+    const auto inked = inked_edges(bytes, start);
+    if (!inked) return std::nullopt;
+    edges.push_back(*inked);
+  }
+  std::optional<long> found;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    if (!edges[i].empty()) continue;
+    const count_choice n = supported_count(bytes, starts[i]);
+    const long from = starts[i] + 8 * n.first, to = from + 8 * n.count;
+    bool others_off = true;
+    for (size_t k = 0; k < starts.size(); ++k) {
+      const auto outside = [&](long at) { return at < from || at >= to; };
+      others_off = others_off && (k == i || (!edges[k].empty() && std::all_of(edges[k].begin(), edges[k].end(), outside)));
+    }
+    if (!others_off || found) return std::nullopt;
+    found = starts[i];
+  }
+  return found;
+}
+
 // What the data says at one place: each reading at its best start and code, the best first; the
 // starts as whole as the best; and the start chosen, when only one fits.
 struct finding {
@@ -527,6 +573,24 @@ struct finding {
   std::vector<long> starts;
   std::optional<long> base;
 };
+
+// Starts as the bases of the same codes as the one at base: each moved by whole cells to lie in
+// one run of bytes with base, as starts a line apart are (the run may have wrapped round the
+// eight places looked at); moved to lie nearest base when they are no one run.
+std::vector<long> starts_around(long base, const std::vector<long>& starts) {
+  std::array<bool, 8> at{};
+  for (long start : starts) at[static_cast<size_t>(((start - base) % 8 + 8) % 8)] = true;
+  int before = 0, after = 0;
+  while (before < 7 && at[static_cast<size_t>(7 - before)]) ++before;
+  while (after < 7 && at[static_cast<size_t>(after + 1)]) ++after;
+  std::vector<long> around;
+  if (before + after + 1 == static_cast<int>(starts.size())) {
+    for (long d = -before; d <= after; ++d) around.push_back(base + d);
+  } else {
+    for (long start : starts) around.push_back(base + ((start - base) % 8 + 12) % 8 - 4);
+  }
+  return around;
+}
 
 finding judge_place(bytes_view bytes, long place, const std::vector<reference>& refs) {
   finding f;
@@ -542,15 +606,12 @@ finding judge_place(bytes_view bytes, long place, const std::vector<reference>& 
   }
   std::sort(f.readings.begin(), f.readings.end(), [](const candidate& a, const candidate& b) { return a.score > b.score; });
   if (f.readings.empty()) return f;
-  // Every start as the base of the same codes as the best reading's.
   const candidate& top = f.readings.front();
-  const long top_start = *std::min_element(f.starts.begin(), f.starts.end(), [&](long a, long b) {
-    return std::abs(((top.base - a) % 8 + 8) % 8) < std::abs(((top.base - b) % 8 + 8) % 8);
-  });
-  for (long& start : f.starts) start = top.base + (start - top_start);
+  f.starts = starts_around(top.base, f.starts);
   if (f.starts.size() > 1) f.starts = wholest_over_all_glyphs(bytes, f.starts);
   if (f.starts.size() == 1) f.base = f.starts.front();
   else f.base = narrow_font_start(bytes, f.starts, top.how);
+  if (!f.base) f.base = start_the_ends_show(bytes, f.starts);
   return f;
 }
 
