@@ -520,48 +520,37 @@ std::vector<long> wholest_over_all_glyphs(bytes_view bytes, const std::vector<lo
   return fewest_pieces(counted);
 }
 
-// The bytes of a start's first and last cell, codes first and first+count-1, on the lines the
-// inner ASCII glyphs (codes 33-126) all leave blank, that are inked; nothing when its glyph count
-// is not sure or no line is blank.
-std::optional<std::vector<long>> inked_edges(bytes_view bytes, long start) {
-  const count_choice n = supported_count(bytes, start);
-  if (!n.sure) return std::nullopt;
-  std::vector<long> inked;
-  bool some_blank = false;
-  for (int j = 0; j < glyph_rows; ++j) {
-    if (line_ink(bytes, start, j, first_printable + 1, end_of_ascii - 1) != 0) continue;
-    some_blank = true;
-    for (const long code : {n.first, n.first + n.count - 1}) {
-      if (bytes[start + 8 * code + j] != 0) inked.push_back(start + 8 * code + j);
-    }
+// Whether line j of a cell, glyph 0 at start, holding value is like that line of an inner ASCII
+// glyph (codes 33-126): one of them has the same value there.
+bool line_like_ascii(bytes_view bytes, long start, int j, uint8_t value) {
+  for (long code = first_printable + 1; code < end_of_ascii - 1; ++code) {
+    if (bytes[start + 8 * code + j] == value) return true;
   }
-  if (!some_blank) return std::nullopt;
-  return inked;
+  return false;
 }
 
-// Of starts as whole as each other, the one where the font's ends show it: a start a line off
-// puts a byte of the data beside the font into the blank line of its first or last cell. The
-// start is taken when its own first and last cells keep the blank lines blank and every other
-// start inks them with bytes outside its font.
+// Whether the font of codes lo to hi, glyph 0 at start, ends as a font does: the first line of
+// its first cell and the last line of its last like those lines of its ASCII glyphs. A start a
+// line or more off takes a byte of the data beside the font into one of them instead.
+bool ends_fit(bytes_view bytes, long start, long lo, long hi) {
+  return line_like_ascii(bytes, start, 0, bytes[start + 8 * lo]) &&
+         line_like_ascii(bytes, start, glyph_rows - 1, bytes[start + 8 * hi - 1]);
+}
+
+// Of starts as whole as each other, the one whose font's ends show it: its glyph count sure, its
+// ends fitting, and those of every other start, over the same codes, not.
 std::optional<long> start_the_ends_show(bytes_view bytes, const std::vector<long>& starts) {
-  std::vector<std::vector<long>> edges;
-  for (long start : starts) {
-    const auto inked = inked_edges(bytes, start);
-    if (!inked) return std::nullopt;
-    edges.push_back(*inked);
-  }
   std::optional<long> found;
-  for (size_t i = 0; i < starts.size(); ++i) {
-    if (!edges[i].empty()) continue;
-    const count_choice n = supported_count(bytes, starts[i]);
-    const long from = starts[i] + 8 * n.first, to = from + 8 * n.count;
-    bool others_off = true;
-    for (size_t k = 0; k < starts.size(); ++k) {
-      const auto outside = [&](long at) { return at < from || at >= to; };
-      others_off = others_off && (k == i || (!edges[k].empty() && std::all_of(edges[k].begin(), edges[k].end(), outside)));
-    }
-    if (!others_off || found) return std::nullopt;
-    found = starts[i];
+  for (long start : starts) {
+    const count_choice n = supported_count(bytes, start);
+    const long lo = n.first, hi = n.first + n.count;
+    if (!n.sure || !ends_fit(bytes, start, lo, hi)) continue;
+    const bool others_off = std::none_of(starts.begin(), starts.end(), [&](long other) {
+      return other != start && (!in_bytes(bytes, other, lo, hi) || ends_fit(bytes, other, lo, hi));
+    });
+    if (!others_off) continue;
+    if (found) return std::nullopt;
+    found = start;
   }
   return found;
 }
