@@ -48,20 +48,32 @@ board shifted(board b, int dx, int dy) {
   return dy > 0 ? b << 8 : dy < 0 ? b >> 8 : b;
 }
 
-// A letter as drawn, and drawn bold (each pixel doubled to the right, as the VGA's fonts are),
-// with the ink of each.
+// A letter as drawn, drawn bold (each pixel doubled to the right, as the VGA's fonts are) and
+// drawn slanted (its top leaning a pixel right every three rows, as italic fonts lean), with the
+// ink of each.
+constexpr int reference_styles = 3;
 struct reference {
-  board shapes[2];
-  int inks[2];
+  board shapes[reference_styles];
+  int inks[reference_styles];
 };
+
+// A glyph leaning right: row r moved (7 - r) / 3 pixels, the top two rows two.
+board slanted(board b) {
+  board leaning = 0;
+  for (int row = 0; row < glyph_rows; ++row) {
+    const board line = b & (board{0xFF} << (8 * row));
+    leaning |= shifted(shifted(line, (7 - row) / 3 > 0 ? 1 : 0, 0), (7 - row) / 3 > 1 ? 1 : 0, 0);
+  }
+  return leaning;
+}
 
 std::vector<reference> reference_letters() {
   std::vector<reference> refs;
   for (const char* c = letters; *c != '\0'; ++c) {
     glyph g{};
     for (int row = 0; row < glyph_rows; ++row) g[row] = console_font[static_cast<uint8_t>(*c)][row];
-    const board shape = board_of(g), bold = shape | shifted(shape, 1, 0);
-    refs.push_back({{shape, bold}, {std::popcount(shape), std::popcount(bold)}});
+    const board shape = board_of(g), bold = shape | shifted(shape, 1, 0), leaning = slanted(shape);
+    refs.push_back({{shape, bold, leaning}, {std::popcount(shape), std::popcount(bold), std::popcount(leaning)}});
   }
   return refs;
 }
@@ -88,7 +100,7 @@ double correlation(board a, int a_ink, board b, int b_ink, const root_table& roo
   return (both * neither - (a1 - both) * (b1 - both)) / roots[a_ink][b_ink];
 }
 
-// How alike a glyph is to a letter, drawn plain or bold, at the best shift of a pixel: 0 to 1.
+// How alike a glyph is to a letter, drawn plain, bold or slanted, at the best shift of a pixel: 0 to 1.
 double likeness(board candidate, const reference& ref) {
   const root_table& roots = correlation_roots();
   double best = 0;
@@ -96,7 +108,7 @@ double likeness(board candidate, const reference& ref) {
     for (int dx = -1; dx <= 1; ++dx) {
       const board moved = shifted(candidate, dx, dy);
       const int ink = std::popcount(moved);
-      for (int k = 0; k < 2; ++k) best = std::max(best, correlation(moved, ink, ref.shapes[k], ref.inks[k], roots));
+      for (int k = 0; k < reference_styles; ++k) best = std::max(best, correlation(moved, ink, ref.shapes[k], ref.inks[k], roots));
     }
   }
   return best;
