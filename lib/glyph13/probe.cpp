@@ -307,12 +307,14 @@ long most_shared_pixel(bytes_view bytes, long base, long lo, long hi) {
 }
 
 // Whether the cells of codes lo to hi, glyph 0 at base, look like more glyphs of the font whose
-// ASCII cells are there: nine in ten of them like one of its ASCII glyphs, ink only where those ink
-// or a pixel beside, and no pixel shared by 30 points more of them than any of ASCII's is.
+// ASCII cells are there: eight or more inked, nine in ten of them like one of its ASCII glyphs,
+// at most a quarter of them repeating another (a font's glyphs differ; tables repeat their entries),
+// ink only where those ink or a pixel beside, and no pixel shared by 30 points more of them than
+// any of ASCII's is.
 bool like_the_fonts_glyphs(bytes_view bytes, long base, long lo, long hi) {
   const auto [like, inked] = cells_like_ascii(bytes, base, lo, hi);
   const board reach = spread(footprint(bytes, base, first_printable, end_of_ascii));
-  return 10 * like >= 9 * inked && (footprint(bytes, base, lo, hi) & ~reach) == 0 &&
+  return inked >= 8 && 10 * like >= 9 * inked && 4 * repeated_cells(bytes, base, lo, hi) <= inked && (footprint(bytes, base, lo, hi) & ~reach) == 0 &&
          most_shared_pixel(bytes, base, lo, hi) <= most_shared_pixel(bytes, base, first_printable, end_of_ascii) + 300;
 }
 
@@ -373,7 +375,7 @@ verdict cells_are_glyphs(bytes_view bytes, long base, long lo, long hi) {
   const bool glyph_like = same_lines && 3 * ink * (end_of_ascii - first_printable) >= ascii_ink * n && ink <= 32 * n &&
                           8 * blank_cells(bytes, base, lo, hi) <= 3 * n;
   const bool whole_glyphs = 5 * whole <= 9 * n && 11 * twice_whole <= 10 * off && others >= 7 * n;
-  if (glyph_like && (whole_glyphs || like_the_fonts_glyphs(bytes, base, lo, hi))) return verdict::glyphs;
+  if ((glyph_like && whole_glyphs) || like_the_fonts_glyphs(bytes, base, lo, hi)) return verdict::glyphs;
   const auto [like, inked] = cells_like_ascii(bytes, base, lo, hi);
   return 2 * like < inked && lines_like_ascii(bytes, base, lo, hi) < -0.75 ? verdict::not_glyphs : verdict::unsure;
 }
