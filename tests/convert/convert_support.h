@@ -79,6 +79,7 @@ inline constexpr test_package pcf2bdf_tool{"pcf2bdf", "pcf2bdf"};
 inline constexpr test_package xfonts_utils{"xfonts-utils", "bdftopcf"};
 inline constexpr test_package fonts_dejavu_core{"fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
 inline constexpr test_package fonts_terminus{"fonts-terminus", "/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf"};
+inline constexpr test_package xfonts_base{"xfonts-base", "/usr/share/fonts/X11/misc/6x13.pcf.gz"};
 inline constexpr test_package xfonts_kapl{"xfonts-kapl", "/usr/share/fonts/truetype/xfonts-kapl/KAPL.TTF"};
 // (Its program convert, as the tests call it; the PATH may hold other programs of that name.)
 inline constexpr test_package imagemagick{"imagemagick", "/usr/bin/convert"};

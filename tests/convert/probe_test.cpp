@@ -11,14 +11,13 @@ using namespace convert_test;
 
 namespace {
 
-class convert_probe : public in_folder {
- protected:
-  // The options of the probe's last line, "best: OPTIONS".
-  static std::string best(const run_result& r) {
-    const size_t at = r.out.rfind("best: ");
-    return at == std::string::npos ? "" : r.out.substr(at + 6, r.out.find('\n', at) - at - 6);
-  }
-};
+// The options of the probe's last line, "best: OPTIONS".
+std::string best(const run_result& r) {
+  const size_t at = r.out.rfind("best: ");
+  return at == std::string::npos ? "" : r.out.substr(at + 6, r.out.find('\n', at) - at - 6);
+}
+
+class convert_probe : public in_folder {};
 
 TEST_F(convert_probe, picks_the_bit_order_and_layout_of_each_debian_font_stored_as_a_blob) {
   SKIP_UNLESS_INSTALLED(console_setup_linux);
@@ -191,7 +190,8 @@ TEST_F(convert_probe, answers_right_or_not_at_all_for_a_blank_left_column_and_fo
   };
   const blob_case cases[] = {
       {"blank left column, rows", shifted, 0, 256, false, "--from raw --bit-order msb --count 256 --offset 4001"},
-      {"blank left column, columns", shifted, 0, 256, true, "none (not sure: its glyphs' edges could be at --offset 4257 or 4258"},
+      {"blank left column, columns: the font's ends show the edge", shifted, 0, 256, true,
+       "--from raw --layout column --bit-order lsb --count 256 --offset 4001"},
       {"128 glyphs in a bigger file", lat15, 0, 128, false, "--from raw --bit-order msb --count 128 --offset 4001"},
       {"96 glyphs in a bigger file", lat15, 32, 128, false, "--from raw --bit-order msb --count 96 --offset 4001"},
       {"96 glyphs by columns", lat15, 32, 128, true, "--from raw --layout column --bit-order lsb --count 96 --offset 4001"},
@@ -220,6 +220,52 @@ TEST_F(convert_probe, answers_right_or_not_at_all_for_a_blank_left_column_and_fo
   }
   write_bytes("blob", blob_with(lat15, 32, 128, 4001, false));
   EXPECT_NE(convert("--probe blob").out.find("the glyphs are codes 32-127"), std::string::npos);
+  // The ends cannot tell when the first and last glyph are blank and so are the bytes beside.
+  bytes blob = blob_with(shifted, 0, 256, 4001, true);
+  std::fill_n(blob.begin() + 4000, 9, 0);
+  std::fill_n(blob.begin() + 4001 + 8 * 255, 9, 0);
+  write_bytes("blob", blob);
+  const run_result r = convert("--probe blob");
+  EXPECT_EQ(best(r).rfind("none (not sure: its glyphs' edges could be at --offset 4257 or 4258", 0), 0u) << r.out;
+}
+
+// An X11 font read through FreeType, stored as the codes first to end in the layout inside random
+// bytes: the probe's best line, and whether it reads the font back at its codes, the others empty.
+std::pair<std::string, bool> probe_x11_font(const std::string& name, long first, long end, const std::string& layout) {
+  EXPECT_EQ(convert("/usr/share/fonts/X11/misc/" + name + ".pcf.gz font.fnt").status, 0);
+  EXPECT_EQ(convert("font.fnt font.raw --to raw " + layout).status, 0);
+  const bytes fnt = file_bytes("font.fnt"), raw = file_bytes("font.raw");
+  std::mt19937 random(7);
+  bytes blob(9000);
+  for (uint8_t& b : blob) b = static_cast<uint8_t>(random());
+  std::copy(raw.begin() + 8 * first, raw.begin() + 8 * end, blob.begin() + 3001);
+  write_bytes("blob", blob);
+  const std::string line = best(convert("--probe blob"));
+  if (line.rfind("none", 0) == 0 || convert("blob back.fnt " + line).status != 0) return {line, false};
+  bytes want(2048);
+  std::copy(fnt.begin() + 8 * first, fnt.begin() + 8 * end, want.begin() + 8 * first);
+  return {line, file_bytes("back.fnt") == want};
+}
+
+// Fonts unlike the default one: an italic font (its mirror image must not read as well), and the
+// X11 fonts whose codes 0-31 are the DEC line-drawing and scan-line glyphs, which run into their
+// neighbours and are in many pieces, but look like the font's own dash, bar and underscore.
+TEST_F(convert_probe, reads_an_italic_font_and_counts_line_drawing_glyphs_like_the_fonts_letters) {
+  SKIP_UNLESS_INSTALLED(xfonts_base);
+  const struct {
+    const char* name;
+    long first, end;
+    const char* layout;
+  } cases[] = {
+      {"clI8x8", 32, 128, "--bit-order lsb"},
+      {"clI8x8", 32, 128, "--layout column --bit-order msb"},
+      {"5x8-ISO8859-1", 0, 128, "--bit-order msb"},
+      {"5x8-ISO8859-1", 0, 256, "--layout column --bit-order lsb"},
+  };
+  for (const auto& c : cases) {
+    const auto [line, right] = probe_x11_font(c.name, c.first, c.end, c.layout);
+    EXPECT_TRUE(right) << c.name << " " << c.layout << ": " << line;
+  }
 }
 
 }  // namespace
