@@ -558,7 +558,7 @@ std::optional<long> start_the_ends_show(bytes_view bytes, const std::vector<long
   for (long start : starts) {
     const count_choice n = supported_count(bytes, start);
     const long lo = n.first, hi = n.first + n.count;
-    if (!n.sure || !ends_fit(bytes, start, lo, hi)) continue;
+    if (!n.sure || !in_bytes(bytes, start, lo, hi) || !ends_fit(bytes, start, lo, hi)) continue;
     const bool others_off = std::none_of(starts.begin(), starts.end(), [&](long other) {
       return other != start && (!in_bytes(bytes, other, lo, hi) || ends_fit(bytes, other, lo, hi));
     });
@@ -611,6 +611,8 @@ finding judge_place(bytes_view bytes, long place, const std::vector<reference>& 
   if (f.readings.empty()) return f;
   const candidate& top = f.readings.front();
   f.starts = starts_around(top.base, f.starts);
+  std::erase_if(f.starts, [&](long start) { return !in_bytes(bytes, start, first_printable, end_of_ascii); });
+  if (f.starts.empty()) return {};
   if (f.starts.size() > 1) f.starts = wholest_over_all_glyphs(bytes, f.starts);
   if (f.starts.size() == 1) f.base = f.starts.front();
   else f.base = narrow_font_start(bytes, f.starts, top.how);
