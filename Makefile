@@ -4,6 +4,7 @@
 #   make test  install what is missing, build normally and with sanitizers, and run every test;
 #              also build as packagers do (Release, and Debian's own flags) to see that it builds
 #   make bench the drawing benchmark
+#   make probe-figures the probe's right, wrong and missing answers on its pinned font sets
 #   make fuzz  every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, in build-fuzz/)
 #   make soak  SOAK_EVENTS random input events through the whole editor under the sanitizers
 #   make deb   the Debian packages glyph13_VERSION_ARCH.deb and glyph13-tools_VERSION_ARCH.deb, in
@@ -12,7 +13,7 @@
 #              converter for a browser (make test builds it too, and tests it in chromium)
 #   make serve build the page and serve it on 127.0.0.1
 #   make bench-web the page's figures, measured in headless chromium
-.PHONY: run test bench build build-asan build-release build-debian deps-run deps-test deps-deb clean fuzz soak \
+.PHONY: run test bench probe-figures build build-asan build-release build-debian deps-run deps-test deps-deb clean fuzz soak \
   deb test-installed web serve test-web browser-tools bench-web
 
 # build/ is the one build of make run, make test and make bench, with its tests and the drawing
@@ -159,6 +160,13 @@ bench-web: build browser-tools
 # The drawing benchmark: every routine against memset/memcpy and SDL2, then a table of ratios.
 bench: deps-test build
 	build/drawing_bench
+
+# The probe's right, wrong and missing answers on its three pinned font sets (docs/convert.md);
+# the fresh set's fonts come from console-cyrillic, which nothing else needs.
+PROBE_PACKAGES := console-cyrillic
+probe-figures: deps-test build
+	$(call install_missing,$(PROBE_PACKAGES))
+	for set in heldout tuning fresh; do python3 bench/probe_heldout.py --set $$set --jobs $(JOBS) || exit 1; done
 
 # The fuzz targets, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer, each run
 # for FUZZ_SECONDS on a copy of its corpus; a finding fails the run (see fuzz/run.sh).
