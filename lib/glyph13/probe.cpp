@@ -6,10 +6,12 @@
 // right one is where the least ink touches across the cells' edges; one a line off cuts through
 // every glyph. Which of the four byte layouts (rows or columns, either bit order) and which code
 // each cell holds come from how closely the letters and digits look like the default font's,
-// allowing a pixel's shift and a pixel's thickness; the space must be blank. Where the data cannot
-// tell (a blank line in every glyph could be either edge of the cell, two layouts come close), the
-// probe says which options decide and answers nothing. The glyph count is what the data holds:
-// codes 0-31 and 128 on count only when their cells are whole glyphs too.
+// allowing a pixel's shift, a pixel's thickness and a slant; the space must be blank. A blank line
+// in every glyph leaves two starts whole: the font's first and last cells tell them apart. Where
+// the data cannot tell (those cells are blank, two layouts come close), the probe says which
+// options decide and answers nothing. The glyph count is what the data holds:
+// codes 0-31 and 128 on count only when their cells are whole glyphs too, or look like the font's
+// own letters.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -314,7 +316,8 @@ long most_shared_pixel(bytes_view bytes, long base, long lo, long hi) {
 bool like_the_fonts_glyphs(bytes_view bytes, long base, long lo, long hi) {
   const auto [like, inked] = cells_like_ascii(bytes, base, lo, hi);
   const board reach = spread(footprint(bytes, base, first_printable, end_of_ascii));
-  return inked >= 8 && 10 * like >= 9 * inked && 4 * repeated_cells(bytes, base, lo, hi) <= inked && (footprint(bytes, base, lo, hi) & ~reach) == 0 &&
+  return inked >= 8 && 10 * like >= 9 * inked && 4 * repeated_cells(bytes, base, lo, hi) <= inked &&
+         (footprint(bytes, base, lo, hi) & ~reach) == 0 &&
          most_shared_pixel(bytes, base, lo, hi) <= most_shared_pixel(bytes, base, first_printable, end_of_ascii) + 300;
 }
 
