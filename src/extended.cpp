@@ -1163,6 +1163,9 @@ bool take_size_option(std::vector<const char*>& arguments, std::optional<long>& 
     if (!glyph13::size_option(arguments[++i], size, r)) return message = r.error, false;
   }
   arguments = std::move(others);
+  if (size && !arguments.empty() && std::strcmp(arguments[0], "--new") == 0) {
+    return message = "--size N reads a font file at a pixel size; --new makes one of WxH", false;
+  }
   return true;
 }
 

@@ -40,40 +40,36 @@ bool is(const char* argument, const char* option) { return std::strcmp(argument,
 // A file name for --extended: anything but an option.
 bool file_name(const char* argument) { return argument[0] != '\0' && argument[0] != '-'; }
 
+// The one line for arguments glyph13 does not take, and their status.
+int refuse(const std::string& line) {
+  std::fprintf(stderr, "glyph13: %s\n", line.c_str());
+  return 2;
+}
+
+// An argument that cannot be where it is: "unknown option" or "unexpected argument".
+int refuse_argument(const char* what, const char* argument) {
+  return refuse(std::string(what) + " \"" + argument + "\" (glyph13 --help lists the options)");
+}
+
 // The extended mode on the arguments after --extended: [--new WxH[xN]] FONT [PALETTE], or none,
 // with --size N anywhere among them for a font read by name; 2 after one line for others.
 int extended_arguments(std::vector<const char*> arguments) {
   std::optional<long> pixel_size;
   std::string message;
-  if (!take_size_option(arguments, pixel_size, message)) {
-    std::fprintf(stderr, "glyph13: %s\n", message.c_str());
-    return 2;
-  }
+  if (!take_size_option(arguments, pixel_size, message)) return refuse(message);
   const size_t count = arguments.size();
   if (count > 0 && is(arguments[0], "--new")) {
     new_font_size size{};
-    if (pixel_size) {
-      std::fputs("glyph13: --size N reads a font file at a pixel size; --new makes one of WxH\n", stderr);
-      return 2;
-    }
     if (count < 3 || count > 4 || !read_new_font_size(arguments[1], size) || !file_name(arguments[2]) ||
         (count == 4 && !file_name(arguments[3]))) {
-      std::fputs("glyph13: --extended --new takes WxH or WxHxN (W 1-16, H 1-32, N 1-512), then FONT [PALETTE]\n",
-                 stderr);
-      return 2;
+      return refuse("--extended --new takes WxH or WxHxN (W 1-16, H 1-32, N 1-512), then FONT [PALETTE]");
     }
     return extended_main(arguments[2], count > 3 ? arguments[3] : nullptr, &size);
   }
   size_t files = 0;
   while (files < count && files < 2 && file_name(arguments[files])) ++files;
-  if (files < count) {
-    std::fprintf(stderr, "glyph13: unexpected argument \"%s\" (glyph13 --help lists the options)\n", arguments[files]);
-    return 2;
-  }
-  if (pixel_size && count == 0) {
-    std::fputs("glyph13: --size N reads the FONT named after --extended at that pixel size\n", stderr);
-    return 2;
-  }
+  if (files < count) return refuse_argument("unexpected argument", arguments[files]);
+  if (pixel_size && count == 0) return refuse("--size N reads the FONT named after --extended at that pixel size");
   return extended_main(count > 0 ? arguments[0] : nullptr, count > 1 ? arguments[1] : nullptr, nullptr, pixel_size);
 }
 
@@ -92,12 +88,8 @@ int main(int argc, char** argv) {
   }
   if (is(argv[1], "--extended")) return extended_arguments(std::vector<const char*>(argv + 2, argv + argc));
   for (int i = 1; i < argc; ++i) {
-    if (!is(argv[i], "--size")) continue;
-    std::fputs("glyph13: --size N goes with --extended FONT: the classic editor reads only fnt8x8.fnt\n", stderr);
-    return 2;
+    if (is(argv[i], "--size")) return refuse("--size N goes with --extended FONT: the classic editor reads only fnt8x8.fnt");
   }
   const int bad = is(argv[1], "--help") || is(argv[1], "--version") ? 2 : 1;  // the first argument that cannot be
-  const char* what = bad == 1 && !file_name(argv[1]) ? "unknown option" : "unexpected argument";
-  std::fprintf(stderr, "glyph13: %s \"%s\" (glyph13 --help lists the options)\n", what, argv[bad]);
-  return 2;
+  return refuse_argument(bad == 1 && !file_name(argv[1]) ? "unknown option" : "unexpected argument", argv[bad]);
 }

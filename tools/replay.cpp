@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
   args.insert(args.end(), after_mode.begin(), after_mode.end());
   const int count = static_cast<int>(args.size());
   const bool made_new = extended && count > 3 && std::strcmp(args[2], "--new") == 0;
-  if (made_new && pixel_size) fail(2, "--size N reads a font file at a pixel size; --new makes one of WxH");
   new_font_size size{};
   if (made_new && !read_new_font_size(args[3], size)) fail(2, std::string("--new takes WxH or WxHxN, not ") + args[3]);
   const int first = made_new ? 4 : extended ? 2 : 1;  // the script's argument
