@@ -44,6 +44,7 @@ bool read_document(document& d, kind k, report& r) {
   if (k == kind::palette && d.f == format::png) d.f = format::swatch;
   const format_entry& e = entry_of(d.f);
   if (e.k != k) return fail(r, d.name + ": a " + kind_name(e.k) + " (" + e.name + "), not a " + kind_name(k));
+  if (d.read_opt.size && !reads_with(d.f, "--size")) return fail(r, "--size means nothing for " + d.name + " (" + e.name + ")");
   if (const std::optional<told_by_name> n = name_format(d.name); n && n->height != 0) d.read_opt.height = n->height;
   d.write_opt = d.read_opt;
   d.write_opt.output = d.name;
@@ -116,6 +117,7 @@ bool save_as_fnt(document& d, std::string& message, report& r) {
   as_fnt.name = companion_name(d.name);
   as_fnt.f = format::fnt;
   as_fnt.in = input{};
+  as_fnt.read_opt.size.reset();  // a .fnt has no pixel sizes
   as_fnt.saved_as_fnt = false;
   std::string out;
   if (!write_fnt(as_fnt.font, as_fnt.write_opt, out, r) || !write_document(as_fnt, out, r)) return false;
@@ -124,14 +126,16 @@ bool save_as_fnt(document& d, std::string& message, report& r) {
   return true;
 }
 
-// Reads d's file again; d changes only when that succeeds. message gets what the reading noted,
-// or its error.
+// Reads d's file again (at the pixel size it was read at); d changes only when that succeeds.
+// message gets what the reading noted, or its error: with --size N where that would read the font,
+// the one option of glyph13-convert's that the editor takes too.
 bool reread(document& d, kind k, std::string& message) {
   document fresh;
   fresh.name = d.name;
+  fresh.read_opt.size = d.read_opt.size;
   report r;
   const bool read = read_document(fresh, k, r);
-  message = read ? notes_of(r) : r.error;
+  message = read ? notes_of(r) : r.hint == fit_hint::size ? error_line(r) : r.error;
   if (read) d = std::move(fresh);
   return read;
 }
@@ -157,9 +161,10 @@ void take_edited_part(const font_data& edited, font_data& font) {
 
 }  // namespace
 
-bool open_font_document(const char* name, font_data& glyphs, std::string& message) {
+bool open_font_document(const char* name, font_data& glyphs, std::string& message, std::optional<long> pixel_size) {
   font_document() = document{};
   font_document().name = name;
+  font_document().read_opt.size = pixel_size;
   return reread_font_document(glyphs, message);
 }
 

@@ -7,12 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "glyph13/font_model.h"
 
 // Reads the font file name into glyphs; message gets what the reading noted (lines), or the error.
-bool open_font_document(const char* name, glyph13::font_data& glyphs, std::string& message);
+// A font read through FreeType is read at pixel_size as glyph13-convert --size N reads it: the
+// bitmap strike of that size, or the outlines drawn at it; --size for any other font is refused.
+bool open_font_document(const char* name, glyph13::font_data& glyphs, std::string& message,
+                        std::optional<long> pixel_size = std::nullopt);
 bool reread_font_document(glyph13::font_data& glyphs, std::string& message);  // the same file, read again
 // Writes glyphs (as reading gave them, edited) to the file in its own format; the font's glyphs
 // past them stay as they were. A format that cannot be written back (raw with a layout the reading

@@ -14,6 +14,7 @@
 #include "editor.h"
 #include "font.h"
 #include "glyph13/console_font.h"
+#include "glyph13/convert.h"
 #include "guides.h"
 #include "history.h"
 #include "mouse.h"
@@ -267,14 +268,15 @@ uint8_t save_palette_file() {
   return done;
 }
 
-// Opens the files given by name (the font a new one with fresh), before the graphics mode; false
-// after the converter's message.
-bool open_named_files(const char* font_name, const char* palette_name, const new_font_size* fresh) {
+// Opens the files given by name (the font a new one with fresh, or read at pixel_size), before the
+// graphics mode; false after the converter's message.
+bool open_named_files(const char* font_name, const char* palette_name, const new_font_size* fresh,
+                      std::optional<long> pixel_size) {
   std::string message;
   if (font_name != nullptr) {
     glyph13::font_data read;
     if (fresh != nullptr ? !new_font_document(font_name, fresh->width, fresh->height, fresh->count, read, message)
-                         : !open_font_document(font_name, read, message)) {
+                         : !open_font_document(font_name, read, message, pixel_size)) {
       say(message);
       return false;
     }
@@ -1149,7 +1151,26 @@ bool read_new_font_size(const char* text, new_font_size& size) {
          height <= glyph13::max_glyph_height && count >= 1 && count <= glyph13::max_edit_glyphs;
 }
 
-int extended_main(const char* font_name, const char* palette_name, const new_font_size* fresh) {
+bool take_size_option(std::vector<const char*>& arguments, std::optional<long>& size, std::string& message) {
+  std::vector<const char*> others;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (std::strcmp(arguments[i], "--size") != 0) {
+      others.push_back(arguments[i]);
+      continue;
+    }
+    glyph13::report r;
+    if (i + 1 == arguments.size()) return message = "--size: needs a value", false;
+    if (!glyph13::size_option(arguments[++i], size, r)) return message = r.error, false;
+  }
+  arguments = std::move(others);
+  if (size && !arguments.empty() && std::strcmp(arguments[0], "--new") == 0) {
+    return message = "--size N reads a font file at a pixel size; --new makes one of WxH", false;
+  }
+  return true;
+}
+
+int extended_main(const char* font_name, const char* palette_name, const new_font_size* fresh,
+                  std::optional<long> pixel_size) {
   current_font = 0;
   current_color = 7;
   x = y = key = 0;
@@ -1166,7 +1187,7 @@ int extended_main(const char* font_name, const char* palette_name, const new_fon
   remove_stale_temporaries_beside(palette_name != nullptr ? palette_name : classic_file_name(palette_file, "pal").c_str());
   int status = 1;
   draw_blank_labels_from_built_in_font(true);
-  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name, fresh) &&
+  if (allocate_memory() && allocate_extended_memory() && open_named_files(font_name, palette_name, fresh, pixel_size) &&
       (font_by_name || load(font_file)) && take_store_history_ring()) {
     remember_font_file();
     set_screen();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,5 +89,10 @@ struct new_font_size {
 };
 // "WxH" or "WxHxN" (N 256 when left out), W 1-16, H 1-32, N 1-512; false for anything else.
 bool read_new_font_size(const char* text, new_font_size& size);
+// Takes --size N out of the arguments after --extended, wherever it stands among them (the last
+// one given counts), and leaves the others in their order; false, with the one line, for a --size
+// without a number 1-255 after it or with --new, which makes a font rather than reading one.
+bool take_size_option(std::vector<const char*>& arguments, std::optional<long>& size, std::string& message);
+// With pixel_size, font_name is read at that size (open_font_document in documents.h).
 int extended_main(const char* font_name = nullptr, const char* palette_name = nullptr,
-                  const new_font_size* fresh = nullptr);
+                  const new_font_size* fresh = nullptr, std::optional<long> pixel_size = std::nullopt);

@@ -2,10 +2,14 @@
 // glyph13: the font editor in a window. Without arguments it is the classic editor, exactly as it
 // always was, on fnt8x8.fnt and mode13h.pal in the current folder; --extended [FONT [PALETTE]]
 // starts the extended mode, made for drawing fonts, on files in any format glyph13-convert reads;
-// --extended --new WxH[xN] FONT [PALETTE] on a new font of that size.
+// --extended --new WxH[xN] FONT [PALETTE] on a new font of that size; --size N among the
+// arguments after --extended reads FONT at that pixel size, as glyph13-convert --size N does.
 // Either exits 1 when start-up fails before the window opens.
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "editor.h"
 #include "extended.h"
@@ -15,6 +19,7 @@ namespace {
 
 const char help[] =
     "usage: glyph13 [--extended [FONT [PALETTE]]]\n"
+    "       glyph13 --extended --size N FONT [PALETTE]\n"
     "       glyph13 --extended --new WxH[xN] FONT [PALETTE]\n"
     "The 8x8 font editor, on fnt8x8.fnt and mode13h.pal in the current folder.\n"
     "  (no option)   the classic editor\n"
@@ -22,6 +27,9 @@ const char help[] =
     "                and redo (Ctrl+Y), a question before unsaved work is lost; F1 lists its keys.\n"
     "                FONT and PALETTE may be in any format glyph13-convert reads, and are saved\n"
     "                back in their own; glyphs of 1x1 to 16x32 pixels, up to 512 of them\n"
+    "  --size N      FONT (TrueType, OpenType, OTB, PCF, Windows) read at N pixels, 1-255, as\n"
+    "                glyph13-convert --size N reads it: the bitmap strike of that size, or the\n"
+    "                outlines drawn in monochrome; needed for a font of several sizes\n"
     "  --new WxH[xN] an empty font of N glyphs (256 if left out) of W x H pixels, in the format\n"
     "                FONT's name gives; written at the first save\n"
     "  --help        this text\n"
@@ -31,6 +39,39 @@ bool is(const char* argument, const char* option) { return std::strcmp(argument,
 
 // A file name for --extended: anything but an option.
 bool file_name(const char* argument) { return argument[0] != '\0' && argument[0] != '-'; }
+
+// The one line for arguments glyph13 does not take, and their status.
+int refuse(const std::string& line) {
+  std::fprintf(stderr, "glyph13: %s\n", line.c_str());
+  return 2;
+}
+
+// An argument that cannot be where it is: "unknown option" or "unexpected argument".
+int refuse_argument(const char* what, const char* argument) {
+  return refuse(std::string(what) + " \"" + argument + "\" (glyph13 --help lists the options)");
+}
+
+// The extended mode on the arguments after --extended: [--new WxH[xN]] FONT [PALETTE], or none,
+// with --size N anywhere among them for a font read by name; 2 after one line for others.
+int extended_arguments(std::vector<const char*> arguments) {
+  std::optional<long> pixel_size;
+  std::string message;
+  if (!take_size_option(arguments, pixel_size, message)) return refuse(message);
+  const size_t count = arguments.size();
+  if (count > 0 && is(arguments[0], "--new")) {
+    new_font_size size{};
+    if (count < 3 || count > 4 || !read_new_font_size(arguments[1], size) || !file_name(arguments[2]) ||
+        (count == 4 && !file_name(arguments[3]))) {
+      return refuse("--extended --new takes WxH or WxHxN (W 1-16, H 1-32, N 1-512), then FONT [PALETTE]");
+    }
+    return extended_main(arguments[2], count > 3 ? arguments[3] : nullptr, &size);
+  }
+  size_t files = 0;
+  while (files < count && files < 2 && file_name(arguments[files])) ++files;
+  if (files < count) return refuse_argument("unexpected argument", arguments[files]);
+  if (pixel_size && count == 0) return refuse("--size N reads the FONT named after --extended at that pixel size");
+  return extended_main(count > 0 ? arguments[0] : nullptr, count > 1 ? arguments[1] : nullptr, nullptr, pixel_size);
+}
 
 }  // namespace
 
@@ -45,24 +86,10 @@ int main(int argc, char** argv) {
     std::printf("glyph13 %s\n", GLYPH13_VERSION);
     return 0;
   }
-  int bad = 1;  // the first argument that cannot be
-  if (is(argv[1], "--extended") && argc > 2 && is(argv[2], "--new")) {
-    new_font_size size{};
-    if (argc < 5 || argc > 6 || !read_new_font_size(argv[3], size) || !file_name(argv[4]) ||
-        (argc == 6 && !file_name(argv[5]))) {
-      std::fputs("glyph13: --extended --new takes WxH or WxHxN (W 1-16, H 1-32, N 1-512), then FONT [PALETTE]\n",
-                 stderr);
-      return 2;
-    }
-    return extended_main(argv[4], argc > 5 ? argv[5] : nullptr, &size);
-  } else if (is(argv[1], "--extended")) {
-    bad = 2;
-    while (bad < argc && bad < 4 && file_name(argv[bad])) ++bad;
-    if (bad == argc) return extended_main(argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : nullptr);
-  } else if (is(argv[1], "--help") || is(argv[1], "--version")) {
-    bad = 2;
+  if (is(argv[1], "--extended")) return extended_arguments(std::vector<const char*>(argv + 2, argv + argc));
+  for (int i = 1; i < argc; ++i) {
+    if (is(argv[i], "--size")) return refuse("--size N goes with --extended FONT: the classic editor reads only fnt8x8.fnt");
   }
-  const char* what = bad == 1 && !file_name(argv[1]) ? "unknown option" : "unexpected argument";
-  std::fprintf(stderr, "glyph13: %s \"%s\" (glyph13 --help lists the options)\n", what, argv[bad]);
-  return 2;
+  const int bad = is(argv[1], "--help") || is(argv[1], "--version") ? 2 : 1;  // the first argument that cannot be
+  return refuse_argument(bad == 1 && !file_name(argv[1]) ? "unknown option" : "unexpected argument", argv[bad]);
 }

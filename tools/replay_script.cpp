@@ -247,7 +247,8 @@ bool read_replay_script(const std::string& text, std::string& error) {
 }
 
 int run_replay_script(const std::string& dump_folder, replay_observer watch, replay_mode run_mode,
-                      const char* font_name, const char* palette_name, const new_font_size* fresh) {
+                      const char* font_name, const char* palette_name, const new_font_size* fresh,
+                      std::optional<long> pixel_size) {
   out_folder = dump_folder;
   observer = watch;
   previous_call = {};
@@ -258,5 +259,5 @@ int run_replay_script(const std::string& dump_folder, replay_observer watch, rep
   key_reported = second_code_due = false;
   headless_reset();
   headless_set_key_source(script_kbhit, script_getch);
-  return mode == replay_extended ? extended_main(font_name, palette_name, fresh) : editor_main();
+  return mode == replay_extended ? extended_main(font_name, palette_name, fresh, pixel_size) : editor_main();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "extended.h"
@@ -29,7 +30,8 @@ enum replay_mode {
 // dump_folder. A dump that cannot be written ends the process with status 1 and its message.
 // Returns the exit status of the mode's main: 0 after ESC, 1 when start-up failed. The extended
 // mode works on font_name and palette_name when they are given, font_name a new font of that
-// size with fresh.
+// size with fresh, or read at pixel_size.
 int run_replay_script(const std::string& dump_folder, replay_observer watch = nullptr,
                       replay_mode mode = replay_classic, const char* font_name = nullptr,
-                      const char* palette_name = nullptr, const new_font_size* fresh = nullptr);
+                      const char* palette_name = nullptr, const new_font_size* fresh = nullptr,
+                      std::optional<long> pixel_size = std::nullopt);

@@ -5,7 +5,8 @@
 // Every reader and writer returns false after putting one line into report.error that names the
 // file, the offset or line, and what was wrong; what a format cannot hold goes into report.notes.
 // The messages name no option of any program: where an option of the program would make the font
-// fit, report.hint says which, for the program to name.
+// fit, report.hint says which, for the program to name (error_line names glyph13-convert's option;
+// glyph13 --extended takes its --size).
 #pragma once
 
 #include <array>
@@ -47,7 +48,7 @@ struct options {
   codepage table = codepage::unset;
   std::string codepage_name;            // --codepage NAME other than 437 and none: 866, 1251, KOI8-R ...
   std::optional<long> scale;            // png: pixels per font pixel, or per palette square
-  std::optional<long> size;             // fonts read through FreeType: the pixel size, or the strike's
+  std::optional<long> size;             // fonts read through FreeType: the pixel size, or the strike's (size_option)
   bool grid = false;                    // png: lines between the cells
   std::optional<bool> dark_ink;         // png: --ink dark (true) or light; unset, the sheet tells
   std::string name;                     // h: the array; bdf, yaff, gpl: the font or palette name
@@ -72,6 +73,16 @@ struct report {
 
 bool fail(report& r, const std::string& text);  // sets the error; returns false
 void note(report& r, const std::string& text);
+// The error with the option of glyph13-convert that would have made the font fit:
+// "NAME: a scalable font, read at a pixel size: pass --size N".
+std::string error_line(const report& r);
+
+// The value of a numeric option as a number low to high; else false, with "NAME VALUE: expected a
+// number LOW-HIGH".
+bool number_option(const std::string& name, const std::string& value, long low, long high, std::optional<long>& out,
+                   report& r);
+// --size N, a pixel size of 1 to 255, as glyph13-convert and glyph13 --extended read it.
+bool size_option(const std::string& value, std::optional<long>& size, report& r);
 // "1 glyph", "2 glyphs": a count and the thing counted, plural when it is not 1.
 std::string count_of(long n, const std::string& thing);
 const char* is_are(long n);   // "is" for 1, "are" otherwise

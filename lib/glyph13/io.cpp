@@ -130,6 +130,31 @@ bool fail(report& r, const std::string& text) {
 
 void note(report& r, const std::string& text) { r.notes.push_back(text); }
 
+std::string error_line(const report& r) {
+  switch (r.hint) {
+    case fit_hint::rows: return r.error + ": pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)";
+    case fit_hint::psf2: return r.error + ": pass --psf2";
+    case fit_hint::size: return r.error + ": pass --size N";
+    case fit_hint::none: break;
+  }
+  return r.error;
+}
+
+bool number_option(const std::string& name, const std::string& value, long low, long high, std::optional<long>& out,
+                   report& r) {
+  const std::optional<long> v = parse_number(value, false);
+  if (!v || *v < low || *v > high) {
+    const std::string range = low == high ? std::to_string(low) : "a number " + std::to_string(low) + "-" + std::to_string(high);
+    return fail(r, name + " " + value + ": expected " + range);
+  }
+  out = v;
+  return true;
+}
+
+bool size_option(const std::string& value, std::optional<long>& size, report& r) {
+  return number_option("--size", value, 1, 255, size, r);
+}
+
 std::string count_of(long n, const std::string& thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
 
 const char* is_are(long n) { return n == 1 ? "is" : "are"; }

@@ -21,7 +21,6 @@ namespace {
 class freetype_fonts : public in_folder {};
 
 inline constexpr test_package xfonts_75dpi{"xfonts-75dpi", "/usr/share/fonts/X11/75dpi/helvR08.pcf.gz"};
-inline constexpr test_package terminus_otb{"fonts-terminus-otb", "/usr/share/fonts/opentype/terminus/terminus-normal.otb"};
 inline constexpr test_package misaki{"fonts-misaki", "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf"};
 
 // The X11 PCF fonts of the folders xfonts-base and xfonts-75dpi fill (misc/ holds the misc fonts).

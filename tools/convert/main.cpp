@@ -112,17 +112,6 @@ struct parsed {
   bool version = false;
 };
 
-bool number_option(const std::string& name, const std::string& value, long low, long high, std::optional<long>& out,
-                   report& r) {
-  const std::optional<long> v = parse_number(value, false);
-  if (!v || *v < low || *v > high) {
-    const std::string range = low == high ? std::to_string(low) : "a number " + std::to_string(low) + "-" + std::to_string(high);
-    return fail(r, name + " " + value + ": expected " + range);
-  }
-  out = v;
-  return true;
-}
-
 bool layout_option(const std::string& value, options& opt, report& r) {
   const size_t dash = value.find('-');
   const std::string run = value.substr(0, dash), order = dash == std::string::npos ? "" : value.substr(dash + 1);
@@ -180,7 +169,7 @@ bool value_option(const std::string& name, const std::string& value, parsed& p, 
   if (name == "--rows") return number_option(name, value, 8, 8, o.rows, r);
   if (name == "--cut") return number_option(name, value, 0, 31, o.cut, r);
   if (name == "--scale") return number_option(name, value, 1, 64, o.scale, r);
-  if (name == "--size") return number_option(name, value, 1, 255, o.size, r);
+  if (name == "--size") return size_option(value, o.size, r);
   if (name == "--baseline") return number_option(name, value, 0, max_glyph_height - 1, o.baseline, r);
   if (name == "--load-address") {  // $3000 as the machine's own books write it, or as any number
     return number_option(name, value[0] == '$' ? "0x" + value.substr(1) : value, 0, 0xFFFF, o.load_address, r);
@@ -340,17 +329,6 @@ bool run_probe(const options& opt, report& r) {
   const bool found = probe(in, text, r);
   std::fputs(text.c_str(), stdout);
   return found;
-}
-
-// The library's refusal, with the option of this program that would have made the font fit.
-std::string error_line(const report& r) {
-  switch (r.hint) {
-    case fit_hint::rows: return r.error + ": pass --rows 8 to keep 8 of them (--cut N keeps rows N to N+7)";
-    case fit_hint::psf2: return r.error + ": pass --psf2";
-    case fit_hint::size: return r.error + ": pass --size N";
-    case fit_hint::none: break;
-  }
-  return r.error;
 }
 
 }  // namespace
