@@ -18,7 +18,7 @@ struct document {
   input in;                     // the file as last read or written, unpacked
   font_data font;               // the font with all the file held beside the glyphs
   palette_data palette{};
-  bool saved_as_fnt = false;    // the format cannot be written back: saves go to NAME.fnt
+  bool saved_as_companion = false;  // the format cannot be written back: saves go to a companion
   std::vector<std::vector<unicode_text>> read_unicode;  // the font's table as the file gave it
 };
 
@@ -61,8 +61,8 @@ bool read_document(document& d, kind k, report& r) {
   // A raw font is written back only in the layout it was read in: when writing it gives the file again.
   std::string again;
   report quiet;
-  // A format that is read only (through FreeType) is saved as NAME.fnt too.
-  d.saved_as_fnt = e.write_font == nullptr || (d.f == format::raw && !(write_raw(d.font, d.write_opt, again, quiet) &&
+  // A format that is read only (through FreeType) is saved as a companion too.
+  d.saved_as_companion = e.write_font == nullptr || (d.f == format::raw && !(write_raw(d.font, d.write_opt, again, quiet) &&
                                                                        again == std::string(d.in.bytes.begin(), d.in.bytes.end())));
   return true;
 }
@@ -94,35 +94,45 @@ bool write_document(document& d, std::string& out, report& r) {
   return true;
 }
 
-// The companion a raw font whose layout the reading guessed is saved as: NAME.fnt, or when a file
-// of that name is there already, the first free NAME.N.fnt, so that no other file is overwritten.
-std::string companion_name(const std::string& name) {
-  std::string companion = name + ".fnt";
+// The format of the companion a font is saved as when its own cannot be written back: the
+// editor's fnt while that holds it (256 glyphs of 8x8 or fewer), else BDF, which holds every size
+// and keeps each glyph's code.
+format companion_format(const font_data& font) {
+  return font.width == glyph_rows && font.height == glyph_rows && glyph_total(font) <= glyph_count ? format::fnt : format::bdf;
+}
+
+// The companion's name: NAME.EXT, or when a file of that name is there already, the first free
+// NAME.N.EXT, so that no other file is overwritten.
+std::string companion_name(const document& d) {
+  const std::string extension = std::string(".") + entry_of(companion_format(d.font)).name;
+  std::string companion = d.name + extension;
   for (int n = 1; file_name_taken(companion.c_str()); ++n) {
-    companion = name + "." + std::to_string(n) + ".fnt";
+    companion = d.name + "." + std::to_string(n) + extension;
   }
   return companion;
 }
 
 // The companion is said with the other file that kept its name, when there is one.
 std::string companion_message(const document& d, const std::string& companion) {
-  const std::string taken = d.name + ".fnt";
+  const std::string taken = d.name + "." + entry_of(companion_format(d.font)).name;
   return d.name + " cannot be written back in its layout: saved as " + companion +
          (companion == taken ? "" : " (" + taken + " is another file, kept as it is)");
 }
 
-// A raw font whose layout the reading guessed becomes its companion beside it, once that is written.
-bool save_as_fnt(document& d, std::string& message, report& r) {
-  document as_fnt = d;
-  as_fnt.name = companion_name(d.name);
-  as_fnt.f = format::fnt;
-  as_fnt.in = input{};
-  as_fnt.read_opt.size.reset();  // a .fnt has no pixel sizes
-  as_fnt.saved_as_fnt = false;
+// A font whose own format cannot be written back (a raw font whose layout the reading guessed, a
+// font read through FreeType) becomes its companion beside it, once that is written.
+bool save_as_companion(document& d, std::string& message, report& r) {
+  document companion = d;
+  companion.name = companion_name(d);
+  companion.f = companion_format(d.font);
+  companion.in = input{};
+  companion.read_opt.size.reset();  // the companion has no pixel sizes
+  companion.write_opt.output = companion.name;
+  companion.saved_as_companion = false;
   std::string out;
-  if (!write_fnt(as_fnt.font, as_fnt.write_opt, out, r) || !write_document(as_fnt, out, r)) return false;
-  message = companion_message(d, as_fnt.name);
-  d = std::move(as_fnt);
+  if (!entry_of(companion.f).write_font(companion.font, companion.write_opt, out, r) || !write_document(companion, out, r)) return false;
+  message = companion_message(d, companion.name);
+  d = std::move(companion);
   return true;
 }
 
@@ -180,7 +190,7 @@ bool save_font_document(const font_data& glyphs, std::string& message) {
   take_edited_part(glyphs, d.font);
   message.clear();
   std::string out;
-  const bool saved = d.saved_as_fnt ? save_as_fnt(d, message, r) : font_bytes(d, out, r) && write_document(d, out, r);
+  const bool saved = d.saved_as_companion ? save_as_companion(d, message, r) : font_bytes(d, out, r) && write_document(d, out, r);
   if (!saved) message = r.error;
   return saved;
 }
@@ -189,7 +199,7 @@ const std::string& font_document_name() { return font_document().name; }
 
 std::string font_save_target() {
   const document& d = font_document();
-  return d.saved_as_fnt ? companion_name(d.name) : d.name;
+  return d.saved_as_companion ? companion_name(d) : d.name;
 }
 
 bool font_document_is_fnt() { return font_document().f == format::fnt; }

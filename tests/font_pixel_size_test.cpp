@@ -146,6 +146,24 @@ TEST_F(font_pixel_size, a_size_where_no_font_is_read_at_a_size_is_one_line) {
   EXPECT_FALSE(fs::exists("new.psf"));
 }
 
+// A font read at a size whose glyphs a .fnt cannot hold (here 8x16) is saved as NAME.bdf beside it,
+// which holds every size: the edit and every other glyph as read, the font itself untouched.
+TEST_F(font_pixel_size, a_font_of_other_glyphs_than_8x8_is_saved_as_a_bdf_beside_it) {
+  SKIP_UNLESS_INSTALLED(terminus_otb);
+  fs::copy_file(terminus_otb.file_or_program, "t.otb");
+  const std::vector<uint8_t> otb = file_bytes("t.otb");
+  ASSERT_EQ(run("key 32\nkey 115\npasses 1\n", "t.otb", 16), 0);  // space, s
+  EXPECT_EQ(file_bytes("t.otb"), otb);
+  EXPECT_NE(headless_printed().find("saved as t.otb.bdf"), std::string::npos) << headless_printed();
+  ASSERT_EQ(convert("t.otb expected.yaff --size 16").status, 0);
+  glyph13::font_data expected = test::font_of_file("expected.yaff");
+  expected.glyphs[0][0] ^= 1;
+  const glyph13::font_data saved = test::font_of_file("t.otb.bdf");
+  EXPECT_EQ(saved.width, 8);
+  EXPECT_EQ(saved.height, 16);
+  EXPECT_TRUE(saved.glyphs == expected.glyphs);
+}
+
 // A PCF of one strike opens with --size of that strike as without it, and is saved as NAME.fnt
 // beside it as ever; the .fnt reads again with no size. Another size is refused, naming its own.
 TEST_F(font_pixel_size, a_font_of_one_strike_opens_at_its_size_and_refuses_another) {
